@@ -1,0 +1,139 @@
+#include "app/cli.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/headless.hpp"
+#include "app/window.hpp"
+#include "platform/system/files.hpp"
+
+namespace oxyra {
+
+const char* const kUsage = R"(Usage: oxyra [options]
+  --headless               run without a window on virtual time (needs --script)
+  --script FILE            the script the headless mode runs
+  --device-model NAME      device model name (default "Linux"; "iPhone", "iPad" ...)
+  --pixels WIDTHxHEIGHT    screen size in pixels, portrait (default 640x1136)
+  --documents DIR          documents folder (default $XDG_DATA_HOME/oxyra)
+  --temp DIR               temporary folder (default $XDG_RUNTIME_DIR/oxyra or /tmp/oxyra)
+  --resources DIR          resource folder (default: the build's resources)
+  --clock YYYY-MM-DDTHH:MM:SS   pins the start time (local time)
+  --seed N                 seeds the random generator
+  --content-host HOST      the content server's host (also "contentHost" in the settings file)
+  --config FILE            settings file (default $XDG_CONFIG_HOME/oxyra/config.json)
+  --debug                  turns the debug switch on: debug log lines on standard output
+  --help                   this text
+)";
+
+std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOptions& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--debug") {
+            o.debug = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--script") {
+            if (!value(o.script)) return "--script needs a file";
+        } else if (a == "--device-model") {
+            if (!value(o.model) || o.model.empty()) return "--device-model needs a name";
+        } else if (a == "--pixels") {
+            if (!value(v)) return "--pixels needs WIDTHxHEIGHT";
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384)
+                return "--pixels needs WIDTHxHEIGHT, for example 640x1136";
+            o.pixelWidth = w, o.pixelHeight = h;
+        } else if (a == "--documents") {
+            if (!value(o.documents)) return "--documents needs a folder";
+        } else if (a == "--temp") {
+            if (!value(o.temp)) return "--temp needs a folder";
+        } else if (a == "--resources") {
+            if (!value(o.resources)) return "--resources needs a folder";
+        } else if (a == "--config") {
+            if (!value(o.configFile)) return "--config needs a file";
+        } else if (a == "--content-host") {
+            if (!value(o.contentHost)) return "--content-host needs a host";
+        } else if (a == "--clock") {
+            if (!value(v)) return "--clock needs a time";
+            o.clock = Clock::parseLocal(v.c_str());
+            if (!o.clock) return "--clock needs a time like 2024-03-05T10:00:00";
+        } else if (a == "--seed") {
+            if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
+                return "--seed needs a whole number";
+            o.seed = std::stoull(v);
+        } else {
+            return "unknown option " + a;
+        }
+    }
+    if (o.headless && o.script.empty()) return "--headless needs --script FILE";
+    return std::nullopt;
+}
+
+namespace {
+/// A host name with an optional port: letters, digits, dots, hyphens, colon.
+/// Anything else could change what the address means.
+bool validHost(const std::string& h) {
+    if (h.empty() || h.size() > 253) return false;
+    for (char c : h)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':')) return false;
+    return true;
+}
+
+std::filesystem::path defaultConfigFile() {
+    const char* x = std::getenv("XDG_CONFIG_HOME");
+    if (x && *x) return std::filesystem::path(x) / "oxyra" / "config.json";
+    const char* home = std::getenv("HOME");
+    return home ? std::filesystem::path(home) / ".config" / "oxyra" / "config.json" : std::filesystem::path();
+}
+}  // namespace
+
+AppOptions appOptions(const CliOptions& cli) {
+    AppOptions o;
+    o.model = cli.model;
+    o.pixelWidth = cli.pixelWidth;
+    o.pixelHeight = cli.pixelHeight;
+    o.debug = cli.debug;
+    o.headless = cli.headless;
+    o.pinnedStart = cli.clock;
+    o.seed = cli.seed;
+    o.paths = Paths::xdgDefaults(cli.resources.empty() ? std::filesystem::path(OXYRA_DEFAULT_RESOURCES)
+                                                       : std::filesystem::path(cli.resources));
+    if (!cli.documents.empty()) o.paths.documents = cli.documents;
+    if (!cli.temp.empty()) o.paths.temporary = cli.temp;
+    // The content host: the flag, else the settings file, else the default.
+    const std::filesystem::path cfg = cli.configFile.empty() ? defaultConfigFile() : std::filesystem::path(cli.configFile);
+    if (auto j = files::readJson(cfg); j && j->is_object() && j->contains("contentHost") &&
+                                       (*j)["contentHost"].is_string())
+        o.contentHost = (*j)["contentHost"].get<std::string>();
+    if (!cli.contentHost.empty()) o.contentHost = cli.contentHost;
+    if (!validHost(o.contentHost)) {
+        std::cerr << "oxyra: ignoring invalid content host \"" << o.contentHost << "\"\n";
+        o.contentHost = etc::config::kDefaultContentHost;
+    }
+    return o;
+}
+
+int runCli(int argc, char** argv) {
+    CliOptions cli;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (auto err = parseCli(args, cli)) {
+        std::cerr << "oxyra: " << *err << "\n\n" << kUsage;
+        return 2;
+    }
+    if (cli.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (cli.headless) return runHeadless(appOptions(cli), cli.script);
+    return runWindow(appOptions(cli));
+}
+
+}  // namespace oxyra

@@ -1,0 +1,46 @@
+#pragma once
+// One running Oxyra: the platform runtime, the app context, and start-up.
+#include <memory>
+#include <string>
+
+#include "appdata/app_context.hpp"
+
+namespace oxyra {
+
+struct AppOptions {
+    std::string model = "Linux";
+    int pixelWidth = 640, pixelHeight = 1136;
+    Paths paths;
+    bool debug = false;
+    bool headless = false;
+    std::optional<std::int64_t> pinnedStart;
+    std::optional<std::uint64_t> seed;
+    std::string contentHost = etc::config::kDefaultContentHost;
+    std::unique_ptr<SystemServices> services;  ///< null: recording (headless) services
+    /// Where log lines go (stdout by default); only lines of the debug log.
+    std::function<void(std::string_view)> console;
+};
+
+class OxyraApp {
+public:
+    explicit OxyraApp(AppOptions opt);
+    ~OxyraApp();
+
+    /// The start-up sequence; the scene manager is asked for the main menu.
+    void start();
+    /// One frame at app time `now` (ms).
+    void frame(double now) { rt_->frame(now); }
+
+    [[nodiscard]] Runtime& rt() { return *rt_; }
+    [[nodiscard]] appdata::AppContext& ctx() { return *ctx_; }
+
+private:
+    std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<appdata::AppContext> ctx_;
+    AppOptions opt_;
+};
+
+/// Registers every scene of the app with the scene manager.
+void registerScenes(appdata::AppContext& ctx);
+
+}  // namespace oxyra

@@ -1,0 +1,15 @@
+#include "appdata/common/file_io.hpp"
+
+#include "platform/system/files.hpp"
+
+namespace oxyra::appdata {
+
+std::optional<nlohmann::json> FileIO::loadData(const std::string& fileName) const {
+    return files::readJson(path(fileName));
+}
+
+bool FileIO::saveData(const std::string& fileName, const nlohmann::json& value) const {
+    return files::writeJson(path(fileName), value);
+}
+
+}  // namespace oxyra::appdata

@@ -1,0 +1,29 @@
+#pragma once
+// Saved files: whole JSON documents in the documents directory.
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace oxyra::appdata {
+
+class FileIO {
+public:
+    explicit FileIO(std::filesystem::path documents) : documents_(std::move(documents)) {}
+
+    /// The decoded file; nothing when it is missing, unreadable or not JSON.
+    [[nodiscard]] std::optional<nlohmann::json> loadData(const std::string& fileName) const;
+    /// Writes the value whole. The text goes to a temporary file in the same
+    /// folder first and replaces the old file only once it is complete, so a
+    /// crash or a full disk never leaves a torn file. False when it failed
+    /// (callers may ignore it: a failed save is not reported to the user).
+    bool saveData(const std::string& fileName, const nlohmann::json& value) const;
+
+    [[nodiscard]] std::filesystem::path path(const std::string& fileName) const { return documents_ / fileName; }
+
+private:
+    std::filesystem::path documents_;
+};
+
+}  // namespace oxyra::appdata

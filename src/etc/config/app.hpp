@@ -1,0 +1,109 @@
+#pragma once
+// The application configuration "etc.config.app": constants the scenes share.
+// One instance for the whole run, read-only (except the content server's host,
+// a setting read once at start-up).
+#include <map>
+#include <string>
+
+#include "platform/display/color.hpp"
+
+namespace oxyra::etc::config {
+
+struct Colour {
+    double R, G, B;
+    [[nodiscard]] Color color() const {
+        return {static_cast<float>(R), static_cast<float>(G), static_cast<float>(B)};
+    }
+};
+
+struct AppConfig {
+    /// Questions asked in each round, by "round_" + the round number.
+    std::map<std::string, int> totalQuestionsPerRound{{"round_1", 5}, {"round_2", 7}, {"round_3", 10}};
+    int totalMinigames = 3;
+
+    struct Scenes {
+        std::string mainMenu = "appdata.menus.main_menu";
+        std::string questionInterim = "appdata.main.questions.interim";
+        std::string questions = "appdata.main.questions.main";
+        std::string minigameSample = "appdata.main.minigames.take_a_sample";
+        std::string minigameMixing = "appdata.main.minigames.mix_sample";
+        std::string minigameMaze = "appdata.main.minigames.maze";
+        std::string results = "appdata.main.results.main";
+        std::string resultsOverall = "appdata.main.results.overall";
+        std::string scoreboard = "appdata.main.scoreboard.main";
+        std::string courseMaterial = "appdata.main.course_material.main";
+        std::string courseBloodGas = "appdata.main.course_material.blood_gas";
+        std::string courseContent = "appdata.main.course_material.content";
+        std::string practice = "appdata.main.practice.main";
+        std::string videos = "appdata.main.videos.main";
+        std::string certificate = "appdata.main.certificate.main";
+        std::string settings = "appdata.main.settings.main";
+        std::string cmDownload = "appdata.main.course_material.download";
+    } scenes;
+
+    /// Navigation-bar titles: translation keys.
+    struct Titles {
+        std::string mainMenu = "Oxyra";
+        std::string practice = "Practice";
+        std::string scoreboard = "Scoreboard";
+        std::string videos = "Videos";
+        std::string courseMaterial = "Course Material";
+        std::string resultsOverall = "Overall Results";
+        std::string certificate = "Certificate";
+        std::string sampleTaking = "Sample Taking";
+        std::string sampleMixing = "Sample Mixing";
+        std::string hospitalMaze = "Sample Delivery";
+        std::string settings = "Language";
+    } titles;
+
+    struct Fonts {
+        std::string imagoMed = "Imago-Medium";  ///< the heavier face
+        std::string imagoBoo = "Imago-Book";    ///< the regular face; most texts use it
+        struct Sizes {
+            float title = 20, gameDesc = 14, question = 14, feedback = 15, answer = 13, answerSmall = 10,
+                  smallButton = 15, scoreboard = 15, resultScore = 20, titlebarTitle = 20, titlebarBackBtn = 12,
+                  certName = 16;
+        } sizes;
+    } fonts;
+
+    /// Components as fractions of 1 (all exact multiples of 1/255).
+    struct Colours {
+        Colour black{80 / 255.0, 80 / 255.0, 80 / 255.0};  ///< a dark grey, not pure black
+        Colour white{1, 1, 1};
+        Colour yellow{245 / 255.0, 246 / 255.0, 221 / 255.0};  ///< a pale cream
+        Colour blue{0, 116 / 255.0, 192 / 255.0};
+        Colour red{229 / 255.0, 31 / 255.0, 31 / 255.0};
+        Colour grey{194 / 255.0, 194 / 255.0, 194 / 255.0};
+    } colours;
+
+    struct Transitions {
+        struct Effects {
+            std::string default_ = "slideLeft";  ///< `default`: forward
+            std::string back = "slideRight";
+        } scenes;
+        struct Durations {
+            double flip = 500, feedback = 500, sceneDefault = 500, sceneBack = 500, scenePause = 2000;
+        } duration;
+    } transitions;
+
+    struct Files {
+        std::string unlockedMinigames = "unlockedMinigames.json";
+        std::string scores = "scores.json";
+        std::string terms = "terms.json";
+        std::string settings = "settings.json";
+    } files;
+
+    struct Cdn {
+        /// "https://" + host + "/apps/oxyra/".
+        std::string baseUrl;
+    } cdn;
+
+    /// Forms `cdn.baseUrl` from the content server's host (a setting).
+    void setContentHost(const std::string& host) { cdn.baseUrl = "https://" + host + "/apps/oxyra/"; }
+};
+
+/// The content server's host when no setting names one. The ".invalid"
+/// domain never resolves, so an unconfigured app fails its downloads plainly.
+inline constexpr const char* kDefaultContentHost = "content.oxyra.invalid";
+
+}  // namespace oxyra::etc::config

@@ -1,0 +1,123 @@
+#include "platform/display/stage.hpp"
+
+#include <cmath>
+
+namespace oxyra {
+
+const char* toString(TouchPhase p) {
+    switch (p) {
+        case TouchPhase::Began: return "began";
+        case TouchPhase::Moved: return "moved";
+        case TouchPhase::Ended: return "ended";
+        case TouchPhase::Cancelled: return "cancelled";
+    }
+    return "?";
+}
+
+Stage::Stage() : root_(std::make_shared<Group>()), overlay_(std::make_shared<Group>()) {
+    root_->isStageRoot = true;
+    overlay_->isStageRoot = true;
+}
+
+namespace {
+bool canBeHit(const Node& n) { return (n.isVisible && n.alpha > 0) || n.isHitTestable; }
+
+void collect(const Group& g, Point p, bool taps, std::vector<NodePtr>& out) {
+    const auto& kids = g.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        const NodePtr& c = *it;
+        if (!canBeHit(*c)) continue;
+        if (c->kind() == NodeKind::Group) {
+            const auto& g2 = static_cast<const Group&>(*c);
+            if (g2.clip) {
+                Affine inv;
+                if (!g2.worldTransform().inverse(inv) || !g2.clip->contains(inv.apply(p))) continue;
+            }
+            collect(g2, p, taps, out);
+        }
+        const bool listens = taps ? static_cast<bool>(c->tapListener()) : static_cast<bool>(c->touchListener());
+        if (listens && c->hitTest(p)) out.push_back(c);
+    }
+}
+}  // namespace
+
+std::vector<NodePtr> Stage::touchTargetsAt(Point p, bool taps) const {
+    std::vector<NodePtr> out;
+    if (overlay_->isVisible) collect(*overlay_, p, taps, out);
+    collect(*root_, p, taps, out);
+    return out;
+}
+
+void Stage::setFocus(const NodePtr& node, int id) {
+    auto& f = fingers_[id];
+    f.focus = node;
+    f.focused = static_cast<bool>(node);
+}
+
+bool Stage::deliver(const TouchEvent& ev, Finger& f) {
+    if (f.focused) {
+        // A focused touch goes to its node alone; a node that is gone ends it.
+        if (auto n = f.focus.lock(); n && n->touchListener()) {
+            TouchEvent e = ev;
+            e.target = n.get();
+            auto listener = n->touchListener();  // the listener may replace itself
+            listener(e);
+            return true;
+        }
+        return true;
+    }
+    for (const NodePtr& n : touchTargetsAt({ev.x, ev.y}, false)) {
+        if (!n->touchListener()) continue;  // an earlier listener removed it
+        TouchEvent e = ev;
+        e.target = n.get();
+        auto listener = n->touchListener();
+        if (listener(e)) return true;
+        if (auto it = fingers_.find(ev.id); it != fingers_.end() && it->second.focused) return true;  // took the focus
+    }
+    return screenTouch_.dispatchUntilHandled(ev);
+}
+
+void Stage::touch(TouchPhase phase, float x, float y, int id, double now) {
+    if (phase == TouchPhase::Began) {
+        Finger f;
+        f.xStart = x, f.yStart = y, f.start = now;
+        fingers_[id] = f;
+    }
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;  // moves of a touch that never began (or was cancelled)
+    Finger& f = it->second;
+    f.travelled = std::fmax(f.travelled, std::hypot(x - f.xStart, y - f.yStart));
+    TouchEvent ev{phase, x, y, f.xStart, f.yStart, id, now, nullptr};
+    deliver(ev, f);
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        auto done = fingers_.find(id);
+        const bool tap = done != fingers_.end() && phase == TouchPhase::Ended &&
+                         done->second.travelled <= kTapSlop && now - done->second.start <= kTapTime;
+        if (done != fingers_.end()) fingers_.erase(done);
+        if (tap) deliverTap(x, y);
+    }
+}
+
+void Stage::deliverTap(float x, float y) {
+    TapEvent ev{x, y, 1, nullptr};
+    for (const NodePtr& n : touchTargetsAt({x, y}, true)) {
+        if (!n->tapListener()) continue;
+        TapEvent e = ev;
+        e.target = n.get();
+        auto listener = n->tapListener();
+        if (listener(e)) return;
+    }
+    screenTap_.dispatchUntilHandled(ev);
+}
+
+void Stage::cancelAllTouches(double now) {
+    auto fingers = fingers_;
+    for (auto& [id, f] : fingers) {
+        Finger copy = f;
+        TouchEvent ev{TouchPhase::Cancelled, f.xStart, f.yStart, f.xStart, f.yStart, id, now, nullptr};
+        deliver(ev, copy);
+    }
+    fingers_.clear();
+}
+
+}  // namespace oxyra

@@ -1,0 +1,36 @@
+#include "platform/display/text.hpp"
+
+#include <SDL.h>
+
+#include "platform/display/canvas.hpp"
+
+namespace oxyra {
+
+void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
+Text::Text(std::shared_ptr<TextEngine> engine, TextStyle style, Color color)
+    : color(color), engine_(std::move(engine)), style_(std::move(style)) {
+    metrics_ = engine_->measure(style_);
+}
+
+void Text::setText(std::string t) {
+    if (t == style_.text) return;
+    style_.text = std::move(t);
+    metrics_ = engine_->measure(style_);
+}
+
+void Text::setStyle(TextStyle s) {
+    if (s == style_) return;
+    style_ = std::move(s);
+    metrics_ = engine_->measure(style_);
+}
+
+void Text::draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) {
+    const float a = parentAlpha * alpha;
+    if (!isVisible || a <= 0 || style_.text.empty()) return;
+    const Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b};
+    canvas.drawText(toPixels * localTransform() * boxTransform(), metrics_.width, metrics_.height, style_,
+                    *engine_, c, a);
+}
+
+}  // namespace oxyra

@@ -1,0 +1,47 @@
+#pragma once
+// What a Text node needs from the font machinery: measuring a laid-out text and
+// rasterising it. The concrete engine (fonts, line breaking, SDL_ttf) lives in
+// platform/text; nodes only see this interface.
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+
+namespace oxyra {
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    std::string text;
+    std::string font = "Imago-Book";
+    float size = 14;   ///< content units
+    float width = 0;   ///< wrap width in content units; 0 = no wrapping
+    TextAlign align = TextAlign::Left;
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+struct TextMetrics {
+    float width = 0, height = 0;  ///< content units
+    int lines = 0;
+};
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const;
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+class TextEngine {
+public:
+    virtual ~TextEngine() = default;
+    /// Size of the laid-out text, as it will be drawn.
+    virtual TextMetrics measure(const TextStyle& style) = 0;
+    /// White glyphs on transparent, RGBA; the caller tints. Null on failure.
+    virtual SurfacePtr rasterize(const TextStyle& style) = 0;
+    /// Pixels per content unit that rasterize() renders at.
+    [[nodiscard]] virtual float pixelsPerUnit() const = 0;
+    /// How texts of Han characters without kana are drawn: Simplified Chinese
+    /// glyph forms (true) or Japanese ones (false, the default).
+    virtual void preferChineseHan(bool) {}
+};
+
+}  // namespace oxyra

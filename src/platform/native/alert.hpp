@@ -1,0 +1,45 @@
+#pragma once
+// Alerts: a modal box with a title, a message and buttons, drawn in the app
+// over everything (a layer above all scenes and the bar). While one is open it
+// takes every touch. The callback gets the position (from 1) of the button
+// that closed it. Alerts asked for while one is open wait their turn.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/display/display.hpp"
+
+namespace oxyra {
+
+struct AlertSpec {
+    std::string title, message;
+    std::vector<std::string> buttons;
+    std::function<void(int)> onClose;  ///< button position from 1
+};
+
+class Alerts {
+public:
+    /// `layer`: a group that stays in front of everything.
+    Alerts(Display& display, Group& layer);
+
+    void show(AlertSpec spec);
+    [[nodiscard]] bool isOpen() const { return open_; }
+    [[nodiscard]] const AlertSpec* current() const { return open_ ? &queue_.front() : nullptr; }
+    /// Presses the button with this label; false when none is shown.
+    bool press(const std::string& label);
+    /// Presses the button at this position (from 1).
+    bool pressIndex(int index);
+
+private:
+    void build();
+    void close(int index);
+
+    Display& display_;
+    Group& layer_;
+    std::deque<AlertSpec> queue_;
+    GroupPtr box_;
+    bool open_ = false;
+};
+
+}  // namespace oxyra

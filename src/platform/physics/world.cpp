@@ -1,0 +1,240 @@
+#include "platform/physics/world.hpp"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/log.hpp"
+
+namespace oxyra {
+
+namespace {
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+
+float cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+}  // namespace
+
+struct PhysicsWorld::Listener : b2ContactListener {
+    struct Pair {
+        std::weak_ptr<Node> a, b;
+    };
+    std::vector<Pair> begun;
+    void BeginContact(b2Contact* c) override {
+        // Only record: the world must not change inside a step.
+        auto* na = reinterpret_cast<std::weak_ptr<Node>*>(c->GetFixtureA()->GetBody()->GetUserData().pointer);
+        auto* nb = reinterpret_cast<std::weak_ptr<Node>*>(c->GetFixtureB()->GetBody()->GetUserData().pointer);
+        if (na && nb) begun.push_back({*na, *nb});
+    }
+};
+
+PhysicsWorld::PhysicsWorld(EventBus& events) : events_(events) {}
+
+PhysicsWorld::~PhysicsWorld() { stop(); }
+
+void PhysicsWorld::start(float scale) {
+    stop();
+    scale_ = scale > 0 ? scale : 30;
+    world_ = std::make_unique<b2World>(b2Vec2(0, 9.8f));
+    listener_ = std::make_unique<Listener>();
+    world_->SetContactListener(listener_.get());
+    accumulator_ = 0;
+}
+
+void PhysicsWorld::stop() {
+    for (auto& b : bodies_) {
+        delete reinterpret_cast<std::weak_ptr<Node>*>(b.body->GetUserData().pointer);
+        b.body->GetUserData().pointer = 0;
+    }
+    bodies_.clear();
+    world_.reset();
+    listener_.reset();
+}
+
+void PhysicsWorld::setGravity(float gx, float gy) {
+    if (world_) world_->SetGravity(b2Vec2(gx, gy));
+}
+
+Point PhysicsWorld::gravity() const {
+    if (!world_) return {};
+    const b2Vec2 g = world_->GetGravity();
+    return {g.x, g.y};
+}
+
+bool PhysicsWorld::validPolygon(const std::vector<Point>& pts) {
+    if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) return false;
+    // Convex: every turn in the same direction, with a real area.
+    float sign = 0, area = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Point& a = pts[i];
+        const Point& b = pts[(i + 1) % pts.size()];
+        const Point& c = pts[(i + 2) % pts.size()];
+        const float z = cross(a, b, c);
+        area += a.x * b.y - b.x * a.y;
+        if (std::fabs(z) < 1e-6f) return false;  // collinear: Box2D asserts on it
+        if (sign == 0) sign = z;
+        if ((z > 0) != (sign > 0)) return false;
+    }
+    return std::fabs(area) * 0.5f > 1e-4f;
+}
+
+bool PhysicsWorld::addBody(const NodePtr& node, const BodySpec& spec) {
+    if (!world_ || !node) {
+        logLine("Physics: no running world for body of " + (node ? node->id : std::string("(null)")));
+        return false;
+    }
+    for (const auto& f : spec.fixtures) {
+        if (f.shape == FixtureSpec::Shape::Polygon) {
+            std::vector<Point> scaled;
+            for (Point p : f.points) scaled.push_back({p.x / scale_, p.y / scale_});
+            if (!validPolygon(scaled)) {
+                logLine("Physics: invalid polygon on " + node->id);
+                return false;
+            }
+        }
+        if (f.shape == FixtureSpec::Shape::Circle && !(f.radius > 0)) return false;
+        if (f.shape == FixtureSpec::Shape::Box && !(node->width() > 0 && node->height() > 0)) return false;
+    }
+    removeBody(node.get());
+    b2BodyDef def;
+    def.type = spec.type == BodyType::Dynamic ? b2_dynamicBody : b2_staticBody;
+    def.position.Set(node->x / scale_, node->y / scale_);
+    def.angle = node->rotation * kDegToRad;
+    def.allowSleep = spec.isSleepingAllowed;
+    def.bullet = spec.isBullet;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(new std::weak_ptr<Node>(node));
+    b2Body* body = world_->CreateBody(&def);
+    for (const auto& f : spec.fixtures) {
+        b2PolygonShape poly;
+        b2CircleShape circle;
+        b2FixtureDef fd;
+        switch (f.shape) {
+            case FixtureSpec::Shape::Box: {
+                // The node's rectangle around its anchor point.
+                const float w = node->width() / scale_, h = node->height() / scale_;
+                const b2Vec2 c((0.5f - node->anchorX) * w, (0.5f - node->anchorY) * h);
+                poly.SetAsBox(w / 2, h / 2, c, 0);
+                fd.shape = &poly;
+                break;
+            }
+            case FixtureSpec::Shape::Polygon: {
+                std::vector<b2Vec2> v;
+                for (Point p : f.points) v.emplace_back(p.x / scale_, p.y / scale_);
+                poly.Set(v.data(), static_cast<int>(v.size()));
+                fd.shape = &poly;
+                break;
+            }
+            case FixtureSpec::Shape::Circle:
+                circle.m_radius = f.radius / scale_;
+                fd.shape = &circle;
+                break;
+        }
+        fd.density = f.density;
+        fd.friction = f.friction;
+        fd.restitution = f.bounce;
+        fd.isSensor = f.isSensor;
+        body->CreateFixture(&fd);
+    }
+    bodies_.push_back({node, body, spec.type});
+    return true;
+}
+
+PhysicsWorld::Body* PhysicsWorld::find(const Node* n) {
+    for (auto& b : bodies_)
+        if (b.node.lock().get() == n) return &b;
+    return nullptr;
+}
+const PhysicsWorld::Body* PhysicsWorld::find(const Node* n) const {
+    for (const auto& b : bodies_)
+        if (b.node.lock().get() == n) return &b;
+    return nullptr;
+}
+
+bool PhysicsWorld::hasBody(const Node* node) const { return find(node) != nullptr; }
+
+void PhysicsWorld::removeBody(const Node* node) {
+    auto it = std::find_if(bodies_.begin(), bodies_.end(), [node](const Body& b) { return b.node.lock().get() == node; });
+    if (it == bodies_.end() || !world_) return;
+    delete reinterpret_cast<std::weak_ptr<Node>*>(it->body->GetUserData().pointer);
+    world_->DestroyBody(it->body);
+    bodies_.erase(it);
+}
+
+Point PhysicsWorld::velocity(const Node* node) const {
+    const Body* b = find(node);
+    if (!b) return {};
+    const b2Vec2 v = b->body->GetLinearVelocity();
+    return {v.x * scale_, v.y * scale_};
+}
+
+void PhysicsWorld::setVelocity(const Node* node, Point v) {
+    if (Body* b = find(node)) b->body->SetLinearVelocity(b2Vec2(v.x / scale_, v.y / scale_));
+}
+
+void PhysicsWorld::dropOrphans() {
+    for (std::size_t i = bodies_.size(); i-- > 0;) {
+        auto n = bodies_[i].node.lock();
+        if (n && n->onStage()) continue;
+        delete reinterpret_cast<std::weak_ptr<Node>*>(bodies_[i].body->GetUserData().pointer);
+        world_->DestroyBody(bodies_[i].body);
+        bodies_.erase(bodies_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void PhysicsWorld::syncFollowers(float dt) {
+    for (auto& b : bodies_) {
+        if (b.type != BodyType::Static) continue;
+        auto n = b.node.lock();
+        const b2Vec2 target(n->x / scale_, n->y / scale_);
+        const float angle = n->rotation * kDegToRad;
+        const b2Vec2 pos = b.body->GetPosition();
+        const bool moved = (target - pos).LengthSquared() > 1e-10f || std::fabs(angle - b.body->GetAngle()) > 1e-6f;
+        if (!moved) {
+            if (b.body->GetType() == b2_kinematicBody) {
+                b.body->SetLinearVelocity(b2Vec2_zero);
+                b.body->SetAngularVelocity(0);
+            }
+            continue;
+        }
+        if (b.body->GetType() != b2_kinematicBody) b.body->SetType(b2_kinematicBody);
+        b.body->SetLinearVelocity((1.0f / dt) * (target - pos));
+        b.body->SetAngularVelocity((angle - b.body->GetAngle()) / dt);
+    }
+}
+
+void PhysicsWorld::syncDynamics() {
+    for (auto& b : bodies_) {
+        if (b.type != BodyType::Dynamic) continue;
+        auto n = b.node.lock();
+        const b2Vec2 p = b.body->GetPosition();
+        n->x = p.x * scale_;
+        n->y = p.y * scale_;
+        n->rotation = b.body->GetAngle() / kDegToRad;
+    }
+}
+
+void PhysicsWorld::step(double dtMs) {
+    if (!world_) return;
+    dropOrphans();
+    accumulator_ += dtMs / 1000.0;
+    int steps = 0;
+    while (accumulator_ >= kStep * 0.999 && steps < 4) {
+        syncFollowers(kStep);
+        world_->Step(kStep, 8, 3);
+        accumulator_ -= kStep;
+        ++steps;
+    }
+    if (steps == 4) accumulator_ = 0;  // never spiral after a long stall
+    syncDynamics();
+    auto begun = std::move(listener_->begun);
+    listener_->begun.clear();
+    for (auto& pair : begun) {
+        auto a = pair.a.lock(), b = pair.b.lock();
+        if (!a || !b) continue;
+        events_.dispatch("collision", {{"phase", "began"}, {"object1", a->id}, {"object2", b->id}});
+    }
+}
+
+}  // namespace oxyra

@@ -1,0 +1,38 @@
+#pragma once
+// A vertical scroll view: a clipped window onto a content group, scrolled by
+// dragging anywhere in it (no horizontal scrolling, no background of its own).
+// Its position (x, y) is its top-left corner.
+#include "platform/display/display.hpp"
+#include "platform/widgets/scroller.hpp"
+
+namespace oxyra {
+
+struct ScrollViewSpec {
+    float left = 0, top = 0, width = 320, height = 480;
+    float scrollHeight = 0;  ///< height of the content; 0 = the content's own bounds
+};
+
+class ScrollView : public Group {
+public:
+    ScrollView(Display& display, Animator& animator, ScrollViewSpec spec);
+
+    /// Put the scrolled things in here, in content coordinates from its top-left.
+    [[nodiscard]] Group& content() { return *content_; }
+    void setScrollHeight(float h);
+    [[nodiscard]] float scrollHeight() const;
+    [[nodiscard]] float scrollOffset() const { return scroller_.offset(); }
+    void scrollTo(float offset) { scroller_.setOffset(offset); }
+
+    static std::shared_ptr<ScrollView> make(Display& d, Animator& a, Group* parent, ScrollViewSpec spec);
+
+private:
+    bool handle(const TouchEvent& ev);
+    Stage& stage_;
+    ScrollViewSpec spec_;
+    std::shared_ptr<Rect> hitArea_;
+    GroupPtr content_;
+    Scroller scroller_;
+    bool dragging_ = false;
+};
+
+}  // namespace oxyra
