@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "config.hpp"
+#include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "platform/core/log.hpp"
 
@@ -69,6 +70,8 @@ void OxyraApp::start() {
     // 10. The black backdrop behind all scenes for the rest of the run.
     auto backdrop = rt.display.newRect(&rt.stage.root(), g.halfW, g.halfH, g.W, g.H, Color{0, 0, 0});
     rt.stage.root().toBack(backdrop.get());
+    // 11. The one navigation bar, hidden until the main menu shows it.
+    g.navigationBar = appdata::header::create(c);
     registerScenes(c);
     // 12. The main menu, without effect or parameters: it plays its entry animation.
     rt.scenes.gotoScene(c.app.scenes.mainMenu, {});

@@ -12,7 +12,7 @@ namespace oxyra {
 enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
-    std::string text;
+    std::string text = {};
     std::string font = "Imago-Book";
     float size = 14;   ///< content units
     float width = 0;   ///< wrap width in content units; 0 = no wrapping

@@ -13,9 +13,9 @@
 namespace oxyra {
 
 struct AlertSpec {
-    std::string title, message;
-    std::vector<std::string> buttons;
-    std::function<void(int)> onClose;  ///< button position from 1
+    std::string title = {}, message = {};
+    std::vector<std::string> buttons = {};
+    std::function<void(int)> onClose = {};  ///< button position from 1
 };
 
 class Alerts {

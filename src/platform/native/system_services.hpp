@@ -10,7 +10,7 @@
 namespace oxyra {
 
 struct MailRequest {
-    std::string subject;
+    std::string subject = {};
     std::filesystem::path attachment;
 };
 
@@ -32,7 +32,7 @@ class RecordingServices : public SystemServices {
 public:
     bool openUrl(const std::string& url) override;
     bool composeMail(const MailRequest& mail) override;
-    std::vector<std::string> urls;
+    std::vector<std::string> urls = {};
     std::vector<MailRequest> mails;
 };
 

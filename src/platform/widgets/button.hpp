@@ -20,15 +20,15 @@
 namespace oxyra {
 
 struct ButtonSpec {
-    std::string defaultFile, overFile;  ///< pictures; overFile empty = defaultFile
+    std::string defaultFile = {}, overFile = {};  ///< pictures; overFile empty = defaultFile
     BaseDir base = BaseDir::Resource;
     float width = 0, height = 0;
-    std::string label;
+    std::string label = {};
     std::string font = "Imago-Book";
     float fontSize = 14;
     Color labelColor{0, 0, 0};
-    std::function<void(const TouchEvent&)> onPress;
-    std::function<void(const TouchEvent&)> onRelease;
+    std::function<void(const TouchEvent&)> onPress = {};
+    std::function<void(const TouchEvent&)> onRelease = {};
 };
 
 class Button : public Group {

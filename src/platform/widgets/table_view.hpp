@@ -24,7 +24,7 @@ struct TableRow {
 };
 
 struct RowTouchEvent {
-    std::string phase;  ///< "press", "tap", "release", "cancelled"
+    std::string phase = {};  ///< "press", "tap", "release", "cancelled"
     int index = 0;
     TableRow* row = nullptr;
 };
@@ -35,8 +35,8 @@ struct TableViewSpec {
     Color rowColor{1, 1, 1};
     Color pressedColor{0.9f, 0.9f, 0.9f};
     Color lineColor = Color::fromBytes(220, 220, 220);
-    std::function<void(TableRow&)> onRowRender;
-    std::function<void(const RowTouchEvent&)> onRowTouch;
+    std::function<void(TableRow&)> onRowRender = {};
+    std::function<void(const RowTouchEvent&)> onRowTouch = {};
 };
 
 class TableView : public Group {

@@ -12,14 +12,14 @@
 namespace oxyra {
 
 struct TextInputEvent {
-    std::string phase;  ///< "began", "editing", "ended", "submitted"
-    std::string text;
-    std::string newCharacters;
+    std::string phase = {};  ///< "began", "editing", "ended", "submitted"
+    std::string text = {};
+    std::string newCharacters = {};
 };
 
 struct TextFieldSpec {
     float width = 200, height = 30;
-    std::string placeholder;
+    std::string placeholder = {};
     std::string font = "Imago-Book";
     float fontSize = 16;
     TextAlign align = TextAlign::Left;
@@ -27,7 +27,7 @@ struct TextFieldSpec {
     Color placeholderColor = Color::fromBytes(160, 160, 160);
     Color background{1, 1, 1};
     bool hasBackground = true;
-    std::function<void(const TextInputEvent&)> onInput;
+    std::function<void(const TextInputEvent&)> onInput = {};
 };
 
 class TextField : public Group, public KeyReceiver {
@@ -54,7 +54,7 @@ private:
     TextFieldSpec spec_;
     std::shared_ptr<Rect> background_, caret_;
     std::shared_ptr<Text> shown_;
-    std::string text_;
+    std::string text_ = {};
     bool focused_ = false;
 };
 

@@ -1,0 +1,128 @@
+#include "appdata/common/header.hpp"
+
+#include "appdata/common/helper.hpp"
+
+namespace oxyra::appdata::header {
+
+namespace {
+constexpr double kFade = 250;
+}
+
+std::shared_ptr<NavigationBar> create(AppContext& ctx) { return std::make_shared<NavigationBar>(ctx); }
+
+NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
+    Runtime& rt = ctx.rt;
+    Display& d = rt.display;
+    const auto& fonts = ctx.app.fonts;
+    const float W = ctx.globals.W;
+    const bool ipad = !helper::isIphone(ctx);
+    const std::string folder = ipad ? "ipad" : "iphone";
+    height_ = ipad ? 47 : 44;
+
+    bar_ = d.newGroup(&rt.stage.root());
+    background_ = d.newImage(bar_.get(), "images/common/header/navbar/" + folder + "/navbar_bg.png",
+                             ipad ? 384 : 320, height_);
+    background_->anchorX = background_->anchorY = 0;
+
+    backGroup_ = d.newGroup(bar_.get());
+    back_ = Button::make(d, backGroup_.get(),
+                         {.defaultFile = "images/common/header/buttons/button.png",
+                          .overFile = "images/common/header/buttons/button_over.png",
+                          .width = 70,
+                          .height = 30});
+    back_->x = 5 + 35, back_->y = 8 + 15;
+    back_->setOnRelease([this](const TouchEvent&) { leaveBy(backTarget_, ctx_.app.transitions.scenes.back); });
+    backLabel_ = d.newText(backGroup_.get(), {"Back", fonts.imagoBoo, fonts.sizes.titlebarBackBtn, 70, TextAlign::Center},
+                           Color{1, 1, 1});
+    backLabel_->x = 43, backLabel_->y = 22;
+    backGroup_->isVisible = false;
+
+    title_ = d.newText(bar_.get(),
+                       {helper::L(ctx, ctx.app.titles.mainMenu), fonts.imagoBoo, fonts.sizes.titlebarTitle, W,
+                        TextAlign::Center},
+                       Color{1, 1, 1});
+    title_->x = W / 2, title_->y = 20;
+
+    auto corner = [&](const char* file, const std::string& target) {
+        auto b = Button::make(d, bar_.get(), {.defaultFile = file, .width = 30, .height = 30});
+        b->x = W - 5 - 15, b->y = 8 + 15;
+        b->isVisible = false;
+        b->setEnabled(false);
+        b->setOnRelease([this, target](const TouchEvent&) { leaveBy(target, ctx_.app.transitions.scenes.default_); });
+        return b;
+    };
+    settings_ = corner("images/common/header/buttons/settings.png", ctx.app.scenes.settings);
+    download_ = corner("images/common/header/buttons/download.png", ctx.app.scenes.cmDownload);
+    bar_->isVisible = false;
+}
+
+void NavigationBar::fade(const NodePtr& node, ScopedHandle& handle, float to) {
+    handle = ctx_.rt.animator.to(node, {.alpha = to}, {.time = kFade, .easing = Easing::OutQuad});
+}
+
+void NavigationBar::leaveBy(const std::string& sceneId, const std::string& effect) {
+    // The back and settings buttons leave at the back duration, as does download.
+    ctx_.rt.scenes.gotoScene(sceneId, {effect, ctx_.app.transitions.duration.sceneBack, {{"doTransitions", false}}});
+    back_->setEnabled(false);
+    fade(backGroup_, backFade_, 0);
+}
+
+void NavigationBar::update(const UpdateFlags& f) {
+    if (f.init.value_or(false) && !shown_) {
+        bar_->isVisible = true;
+        shown_ = true;
+    }
+    if (f.doTopSlide.value_or(false) && !shown_) {
+        bar_->isVisible = true;
+        shown_ = true;
+        slide_ = ctx_.rt.animator.from(bar_, {.y = -height_}, {.time = 500, .easing = Easing::OutQuad});
+    }
+    if (f.backBtnVisible) backGroup_->isVisible = *f.backBtnVisible;
+    ctx_.rt.stage.root().toFront(bar_.get());
+}
+
+void NavigationBar::addBackBtn(const std::string& sceneId, const std::string& label) {
+    backLabel_->setText(helper::L(ctx_, label));
+    backFade_.cancel();
+    backGroup_->isVisible = true;
+    backGroup_->alpha = 1;
+    back_->setEnabled(true);
+    backTarget_ = sceneId;
+}
+
+void NavigationBar::removeBackBtn() {
+    back_->setEnabled(false);
+    fade(backGroup_, backFade_, 0);
+}
+
+void NavigationBar::setTitle(const std::string& title, std::optional<float> size) {
+    titleFade_.cancel();
+    const auto& fonts = ctx_.app.fonts;
+    const float W = ctx_.globals.W;
+    title_->removeSelf();
+    title_ = ctx_.rt.display.newText(
+        bar_.get(), {helper::L(ctx_, title), fonts.imagoBoo, size.value_or(fonts.sizes.titlebarTitle), W, TextAlign::Center},
+        Color{1, 1, 1});
+    title_->x = W / 2, title_->y = 20;
+}
+
+void NavigationBar::fadeTitle() { fade(title_, titleFade_, 0); }
+
+void NavigationBar::showCornerButton(Button& b, ScopedHandle& h) {
+    b.isVisible = true;
+    b.alpha = 0;
+    b.setEnabled(true);
+    fade(std::static_pointer_cast<Node>(b.shared_from_this()), h, 1);
+}
+
+void NavigationBar::hideCornerButton(Button& b, ScopedHandle& h) {
+    b.setEnabled(false);
+    fade(std::static_pointer_cast<Node>(b.shared_from_this()), h, 0);
+}
+
+void NavigationBar::addSettingsBtn() { showCornerButton(*settings_, settingsFade_); }
+void NavigationBar::removeSettingsBtn() { hideCornerButton(*settings_, settingsFade_); }
+void NavigationBar::addDownloadBtn() { showCornerButton(*download_, downloadFade_); }
+void NavigationBar::removeDownloadBtn() { hideCornerButton(*download_, downloadFade_); }
+
+}  // namespace oxyra::appdata::header

@@ -1,0 +1,57 @@
+#include "appdata/main/settings/main.hpp"
+
+#include "appdata/common/header.hpp"
+#include "appdata/common/helper.hpp"
+#include "appdata/common/scene_rules.hpp"
+
+namespace oxyra::appdata::settings {
+
+void SettingsScene::create(const Params&) {
+    helper::addBg(ctx, view(), 255);
+    std::vector<ListRecord> records;
+    for (const auto& e : ctx.settings.mainMenu) {
+        ListRecord r{e.label, std::nullopt};
+        if (e.colour) r.colour = e.colour->color();
+        records.push_back(r);
+    }
+    list_ = tableview::create(ctx, view(), records);
+    // A white band under the footer logos.
+    auto band = rt().display.newRect(&view(), 0, ctx.globals.H - 40, ctx.globals.W, 40, Color{1, 1, 1});
+    band->anchorX = band->anchorY = 0;
+}
+
+void SettingsScene::entered(const Params&) {
+    auto& bar = *ctx.globals.navigationBar;
+    bar.setTitle(ctx.app.titles.settings);
+    bar.addBackBtn(ctx.app.scenes.mainMenu);
+    applyLastSceneRule(ctx, ctx.app.scenes.settings);
+    rowListener_ = rt().events.add("rowSelected", [this](const Event& ev) {
+        if (ev.fields.contains("rowId") && ev.fields["rowId"].is_number_integer())
+            rowSelected(ev.fields["rowId"].get<int>());
+    });
+    selectionGuard_ = false;
+}
+
+void SettingsScene::rowSelected(int rowId) {
+    if (selectionGuard_) return;
+    if (rowId < 1 || rowId > static_cast<int>(ctx.settings.mainMenu.size())) return;
+    selectionGuard_ = true;
+    const std::string key = ctx.settings.mainMenu[static_cast<std::size_t>(rowId - 1)].key;
+    // A fresh record: members an older file had are dropped.
+    ctx.file_io.saveData(ctx.app.files.settings, {{"language", key}});
+    ctx.globals.LANGUAGE = key;
+    rt().text->preferChineseHan(key == "chinese");
+    ctx.log("Language set to " + key);
+    rt().scenes.gotoScene(ctx.app.scenes.mainMenu, {ctx.app.transitions.scenes.back,
+                                                    ctx.app.transitions.duration.sceneBack,
+                                                    {{"doTransitions", false}}});
+    ctx.globals.navigationBar->removeBackBtn();
+}
+
+void SettingsScene::exiting() { rowListener_.cancel(); }
+
+void SettingsScene::destroyed() {
+    if (list_) list_->destroy();
+}
+
+}  // namespace oxyra::appdata::settings

@@ -1,0 +1,136 @@
+#include "appdata/menus/main_menu.hpp"
+
+#include "appdata/common/header.hpp"
+#include "appdata/common/helper.hpp"
+#include "appdata/common/scene_rules.hpp"
+
+namespace oxyra::appdata::menus {
+
+float MainMenu::titleSize(const AppContext& ctx) {
+    const std::string& l = ctx.globals.LANGUAGE;
+    if (l == "german" || l == "french" || l == "italian" || l == "portuguese" || l == "chinese") return 16;
+    if (l == "english") return 18;
+    return ctx.app.fonts.sizes.titlebarTitle;
+}
+
+void MainMenu::create(const Params& params) {
+    const auto& s = ctx.app.scenes;
+    entries_ = {{{"play", "Play", s.questionInterim},
+                 {"practice", "Practice", s.practice},
+                 {"scoreboard", "Scoreboard", s.scoreboard},
+                 {"course", "Course Material", s.courseMaterial},
+                 {"video", "Watch Video", s.videos}}};
+    const bool animate = !(params.is_object() && params.contains("doTransitions") &&
+                           params["doTransitions"].is_boolean() && !params["doTransitions"].get<bool>());
+    // 1. The white background.
+    helper::addBg(ctx, view(), 255);
+    // 2. The rows.
+    for (std::size_t i = 0; i < entries_.size(); ++i) buildRow(i, entries_[i], animate);
+    // 3. Without a saved game the scoreboard entry is unavailable.
+    if (!ctx.file_io.loadData(ctx.app.files.scores)) {
+        Row& r = rows_[2];
+        r.button->setEnabled(false);
+        r.buttonGroup->alpha = 0.4f;
+        r.label->alpha = 0.4f;
+        r.labelTaps = false;
+    }
+    // 4. The bar.
+    auto& bar = *ctx.globals.navigationBar;
+    if (animate)
+        bar.update({.doTopSlide = true});
+    else
+        bar.update({.init = true});
+    // 5. The footer, once per run.
+    if (!ctx.globals.hasLoaded) {
+        ctx.globals.hasLoaded = true;
+        if (animate)
+            helper::addFooter(ctx, &view(), true, 180 * 5);
+        else
+            helper::addFooter(ctx, &view());
+    }
+}
+
+void MainMenu::buildRow(std::size_t i, const Entry& e, bool animate) {
+    Display& d = rt().display;
+    const std::string& device = ctx.globals.DEVICE;
+    const float size = helper::isTall(ctx) ? 85 : 67;
+    const float labelLeft = device == "iphone5" ? 110 : device == "ipad" ? 100 : 90;
+    const float buttonLeft = device == "ipad" ? 20 : 10;
+    const float top = ctx.globals.navigationBar->height() + 10 + static_cast<float>(i) * (size + 10);
+    const float cy = top + size / 2;
+    const int position = static_cast<int>(i) + 1;
+    Row& r = rows_[i];
+
+    r.buttonGroup = d.newGroup(&view());
+    const std::string folder = "images/menus/main_menu/buttons/" + device + "/";
+    r.button = Button::make(d, r.buttonGroup.get(),
+                            {.defaultFile = folder + "button_bg.png",
+                             .overFile = folder + "button_bg_select.png",
+                             .width = size,
+                             .height = size,
+                             .onRelease = [this, i](const TouchEvent&) { select(i); }});
+    r.button->id = std::to_string(position);
+    r.button->x = size / 2, r.button->y = cy;
+    auto icon = d.newImage(r.buttonGroup.get(), std::string("images/common/icons/") + e.name + ".png", 44, 44);
+    icon->x = size / 2, icon->y = cy;
+    r.buttonGroup->x = buttonLeft;
+
+    const auto& fonts = ctx.app.fonts;
+    r.label = d.newText(&view(), {helper::L(ctx, e.label), fonts.imagoBoo, fonts.sizes.title, 0, TextAlign::Left},
+                        ctx.app.colours.black.color());
+    r.label->id = std::to_string(position);
+    r.label->anchorX = 0;
+    r.label->x = labelLeft, r.label->y = cy;
+    r.label->onTap([this, i](const TapEvent&) {
+        if (!rows_[i].labelTaps) return false;
+        select(i);
+        return true;
+    });
+
+    if (!animate) return;
+    r.buttonGroup->isVisible = false;
+    r.label->isVisible = false;
+    handles().add(rt().animator.after(150.0 * position, [this, i, labelLeft] {
+        Row& row = rows_[i];
+        row.buttonGroup->isVisible = true;
+        row.label->isVisible = true;
+        // The button's left edge starts 150 units beyond the left screen edge.
+        handles().add(rt().animator.from(row.buttonGroup, {.x = -150.0f}, {.time = 400, .easing = Easing::OutQuad}));
+        handles().add(rt().animator.from(row.label, {.x = labelLeft + ctx.globals.W + 250},
+                                         {.time = 750, .easing = Easing::OutQuad}));
+    }));
+}
+
+void MainMenu::select(std::size_t i) {
+    if (selected_) return;
+    selected_ = true;
+    for (auto& r : rows_) {
+        r.button->setEnabled(false);
+        r.labelTaps = false;
+    }
+    if (entries_[i].name == std::string("play")) ctx.gamestate.set("currRound", 1);
+    rt().scenes.gotoScene(entries_[i].target,
+                          {ctx.app.transitions.scenes.default_, ctx.app.transitions.duration.sceneDefault, Params::object()});
+}
+
+void MainMenu::aboutToEnter(const Params&) { ctx.globals.navigationBar->fadeTitle(); }
+
+void MainMenu::entered(const Params&) {
+    auto& bar = *ctx.globals.navigationBar;
+    bar.setTitle(ctx.app.titles.mainMenu, titleSize(ctx));
+    bar.addSettingsBtn();
+    applyLastSceneRule(ctx, ctx.app.scenes.mainMenu);
+}
+
+void MainMenu::exiting() {
+    auto& bar = *ctx.globals.navigationBar;
+    bar.fadeTitle();
+    bar.removeSettingsBtn();
+}
+
+void MainMenu::destroyed() {
+    for (auto& r : rows_)
+        if (r.button) r.button->removeSelf();
+}
+
+}  // namespace oxyra::appdata::menus
