@@ -1,0 +1,105 @@
+// The game-state store, saved files, data modules and the lastScene rule.
+#include <gtest/gtest.h>
+
+#include "appdata/common/helper.hpp"
+#include "appdata/common/scene_rules.hpp"
+#include "support/app_harness.hpp"
+
+namespace oxyra::testing {
+namespace {
+
+TEST(GameState, GetSetAndLog) {
+    AppHarness app;
+    auto& gs = app.ctx().gamestate;
+    app.ctx().globals.DEBUGGING = true;
+    EXPECT_EQ(gs.get("score_1", 5), 5);
+    EXPECT_TRUE(app.logged("score_1 not set"));
+    EXPECT_TRUE(gs.get("nothing").is_null());  // no default: no value
+    gs.set("flag", false);
+    gs.set("zero", 0);
+    EXPECT_EQ(gs.get("flag", true), false);  // a stored false is a value
+    EXPECT_EQ(gs.get("zero", 9), 0);
+    EXPECT_FALSE(app.logged("flag not set"));
+    gs.set("flag", nullptr);  // storing no value removes the key
+    EXPECT_EQ(gs.get("flag", true), true);
+    gs.set("rec", {{"a", 1}});
+    gs.clear();
+    EXPECT_TRUE(app.logged("Clearing game state object"));
+    EXPECT_FALSE(gs.has("rec"));
+}
+
+TEST(FileIO, SaveAndLoad) {
+    AppHarness app;
+    auto& io = app.ctx().file_io;
+    EXPECT_FALSE(io.loadData("settings.json"));  // missing
+    ASSERT_TRUE(io.saveData("settings.json", {{"language", "dutch"}, {"extra", 1}}));
+    ASSERT_TRUE(io.saveData("settings.json", {{"language", "german"}}));
+    auto v = io.loadData("settings.json");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(*v, nlohmann::json({{"language", "german"}}));  // a fresh record: extra member gone
+    // The write goes through a temporary file that does not stay behind.
+    for (const auto& e : std::filesystem::directory_iterator(app.documents()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    // Invalid JSON and an empty file read as no value.
+    files::writeWhole(app.documents() / "terms.json", "{not json");
+    EXPECT_FALSE(io.loadData("terms.json"));
+    files::writeWhole(app.documents() / "terms.json", "");
+    EXPECT_FALSE(io.loadData("terms.json"));
+    // A file that cannot be written is not saved, and reports so.
+    EXPECT_FALSE(io.saveData("no/such/folder.json", {{"a", 1}}));
+}
+
+TEST(FileIO, FailedWriteKeepsTheOldFile) {
+    AppHarness app;
+    auto& io = app.ctx().file_io;
+    ASSERT_TRUE(io.saveData("scores.json", {{"score", 3}}));
+    // A folder in the way of the rename: the write fails, the old data stays.
+    const auto target = app.documents() / "blocked.json";
+    std::filesystem::create_directories(target / "inner");
+    EXPECT_FALSE(io.saveData("blocked.json", {{"x", 1}}));
+    EXPECT_TRUE(std::filesystem::is_directory(target / "inner"));
+    EXPECT_EQ(*io.loadData("scores.json"), nlohmann::json({{"score", 3}}));
+    for (const auto& e : std::filesystem::directory_iterator(app.documents()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST(LastSceneRule, FirstSceneRemovesNothingThenRemovesItsPredecessor) {
+    AppHarness app;
+    app->start();
+    app->advance(600);
+    EXPECT_TRUE(app.logged("lastScene not set"));
+    EXPECT_TRUE(app.logged("Removing scene "));
+    EXPECT_EQ(app.ctx().gamestate.get("lastScene"), "appdata.menus.main_menu");
+    // Going to the settings removes the main menu once the slide has ended.
+    auto& rt = app->rt();
+    rt.scenes.gotoScene("appdata.main.settings.main", {"slideLeft", 500, {}});
+    app->advance(400);
+    EXPECT_NE(rt.scenes.find("appdata.menus.main_menu"), nullptr);  // still sliding
+    app->advance(200);
+    EXPECT_TRUE(app.logged("Removing scene appdata.menus.main_menu"));
+    EXPECT_EQ(rt.scenes.find("appdata.menus.main_menu"), nullptr);
+    EXPECT_EQ(rt.scenes.liveScenes(), std::vector<std::string>{"appdata.main.settings.main"});
+}
+
+TEST(Modules, LoadShareAndUnset) {
+    AppHarness app;
+    app.ctx().globals.DEBUGGING = true;
+    auto& m = app.ctx().modules;
+    int builds = 0;
+    m.registerBuilder("etc.config.minigames", [&] { return nlohmann::json{{"n", ++builds}}; });
+    auto a = m.load("etc.config.minigames");
+    auto b = m.load("etc.config.minigames");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(builds, 1);
+    appdata::helper::unsetPackage(app.ctx(), "etc.config.minigames");
+    EXPECT_TRUE(app.logged("Clearing loaded package etc.config.minigames"));
+    EXPECT_EQ((*m.load("etc.config.minigames"))["n"], 2);
+    EXPECT_EQ((*a)["n"], 1);  // the old value stays readable by its holder
+    appdata::helper::unsetPackage(app.ctx(), "etc.config.unknown");  // not loaded: nothing
+    EXPECT_FALSE(app.logged("Clearing loaded package etc.config.unknown"));
+    EXPECT_EQ(m.fileOf("etc.config.questions.languages.german"),
+              std::filesystem::path(OXYRA_BUILD_RESOURCE_DIR) / "etc/config/questions/languages/german.json");
+}
+
+}  // namespace
+}  // namespace oxyra::testing

@@ -1,0 +1,85 @@
+#pragma once
+// Boots the real app headless with temporary folders, a pinned clock and a
+// device profile, and records its debug log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/headless.hpp"
+#include "platform/system/files.hpp"
+
+namespace oxyra::testing {
+
+/// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        static int n = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("oxyra-test-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] std::filesystem::path operator/(const std::string& s) const { return path_ / s; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Device {
+    std::string model = "iPhone";
+    int width = 640, height = 1136;
+};
+
+inline const Device kIphone{"iPhone", 640, 960};
+inline const Device kIphone5{"iPhone", 640, 1136};
+inline const Device kIpad{"iPad", 768, 1024};
+
+/// The app, headless, with its own documents and temporary folders.
+class AppHarness {
+    TempDir dir_;  // first: it outlives the app that writes into it
+
+public:
+    explicit AppHarness(Device device = kIphone5, const std::filesystem::path* documents = nullptr) {
+        AppOptions o;
+        o.model = device.model;
+        o.pixelWidth = device.width;
+        o.pixelHeight = device.height;
+        o.paths.resources = OXYRA_BUILD_RESOURCE_DIR;
+        o.paths.documents = documents ? *documents : dir_ / "documents";
+        o.paths.temporary = dir_ / "tmp";
+        o.debug = true;
+        o.pinnedStart = Clock::parseLocal("2024-03-05T10:00:00");
+        o.seed = 7;
+        o.console = [this](std::string_view l) { log.emplace_back(l); };
+        driver = std::make_unique<HeadlessDriver>(std::move(o));
+    }
+
+    HeadlessDriver& operator*() { return *driver; }
+    HeadlessDriver* operator->() { return driver.get(); }
+    appdata::AppContext& ctx() { return driver->ctx(); }
+    [[nodiscard]] std::filesystem::path documents() const { return driver->app().rt().paths.documents; }
+
+    [[nodiscard]] bool logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    [[nodiscard]] std::size_t countLogged(const std::string& line) const {
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
+    }
+
+    std::vector<std::string> log;
+    std::unique_ptr<HeadlessDriver> driver;
+};
+
+}  // namespace oxyra::testing
