@@ -20,7 +20,7 @@ HeadlessDriver::HeadlessDriver(AppOptions opt) {
     motion_ = motion.get();
     rt().accelerometer.setSource(std::move(motion));
     const auto& l = rt().launch();
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, l.pixelWidth, l.pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, l.pixelWidth, l.pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     canvas_ = std::make_unique<Canvas>(renderer_, rt().paths, pixelsPerUnit(l, l.pixelWidth, l.pixelHeight));

@@ -22,15 +22,16 @@ SDL_Color toSdl(Color c, float alpha) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(alpha)};
 }
 
-std::string textKey(const TextStyle& s, float ppu) {
+}  // namespace
+
+std::string textCacheKey(const TextStyle& s) {
     std::string k = s.font;
     k += '\x1f';
     k += std::to_string(s.size) + '\x1f' + std::to_string(s.width) + '\x1f';
-    k += std::to_string(static_cast<int>(s.align)) + '\x1f' + std::to_string(ppu) + '\x1f';
+    k += std::to_string(static_cast<int>(s.align)) + '\x1f';
     k += s.text;
     return k;
 }
-}  // namespace
 
 fs::path chooseImageVariant(const fs::path& plain, float ppu, const std::function<bool(const fs::path&)>& exists) {
     if (ppu >= 3.0f) {
@@ -51,8 +52,33 @@ Canvas::~Canvas() {
     for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
 }
 
+namespace {
+bool axisAligned(const Affine& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
+}  // namespace
+
 void Canvas::quad(const Affine& m, float w, float h, SDL_Texture* tex, Color c, float alpha) {
     const SDL_Color col = toSdl(c, alpha);
+    if (axisAligned(m)) {
+        // Unrotated boxes take SDL's blitters, much faster than triangles in
+        // the software renderer; a negative scale becomes a flip.
+        const Point p0 = m.apply({0, 0}), p2 = m.apply({w, h});
+        const SDL_FRect r{std::fmin(p0.x, p2.x), std::fmin(p0.y, p2.y), std::fabs(p2.x - p0.x),
+                          std::fabs(p2.y - p0.y)};
+        if (!tex) {
+            SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+            SDL_RenderFillRectF(renderer_, &r);
+            return;
+        }
+        const int flip = (m.a < 0 ? SDL_FLIP_HORIZONTAL : 0) | (m.d < 0 ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &r, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
     const Point p0 = m.apply({0, 0}), p1 = m.apply({w, 0}), p2 = m.apply({w, h}), p3 = m.apply({0, h});
     const SDL_Vertex v[4] = {{{p0.x, p0.y}, col, {0, 0}},
                              {{p1.x, p1.y}, col, {1, 0}},
@@ -112,8 +138,7 @@ void Canvas::drawImage(const Affine& m, float w, float h, const std::string& pat
     quad(m, w, h, tex, tint, alpha);
 }
 
-SDL_Texture* Canvas::textTexture(const TextStyle& style, TextEngine& engine) {
-    const std::string key = textKey(style, engine.pixelsPerUnit());
+SDL_Texture* Canvas::textTexture(const std::string& key, const TextStyle& style, TextEngine& engine) {
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         SurfacePtr s = engine.rasterize(style);
@@ -126,9 +151,9 @@ SDL_Texture* Canvas::textTexture(const TextStyle& style, TextEngine& engine) {
     return it->second.texture;
 }
 
-void Canvas::drawText(const Affine& m, float w, float h, const TextStyle& style, TextEngine& engine, Color c,
-                      float alpha) {
-    if (SDL_Texture* tex = textTexture(style, engine)) quad(m, w, h, tex, c, alpha);
+void Canvas::drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,
+                      TextEngine& engine, Color c, float alpha) {
+    if (SDL_Texture* tex = textTexture(key, style, engine)) quad(m, w, h, tex, c, alpha);
 }
 
 Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box) : c_(c), hadClip_(c.clip_.has_value()) {

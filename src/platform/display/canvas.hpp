@@ -25,6 +25,9 @@ namespace oxyra {
 std::filesystem::path chooseImageVariant(const std::filesystem::path& plain, float pixelsPerUnit,
                                          const std::function<bool(const std::filesystem::path&)>& exists);
 
+/// What determines a laid-out text's pixels, as one string.
+std::string textCacheKey(const TextStyle& style);
+
 class Canvas {
 public:
     Canvas(SDL_Renderer* renderer, const Paths& paths, float pixelsPerUnit);
@@ -36,8 +39,10 @@ public:
     void fillBox(const Affine& m, float w, float h, Color c, float alpha);
     void drawImage(const Affine& m, float w, float h, const std::string& path, BaseDir base, Color tint,
                    float alpha);
-    void drawText(const Affine& m, float w, float h, const TextStyle& style, TextEngine& engine, Color c,
-                  float alpha);
+    /// `key` names the text's pixels (see textCacheKey); it is worked out once
+    /// per text, not once per frame.
+    void drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,
+                  TextEngine& engine, Color c, float alpha);
 
     /// Restricts drawing to the pixel box of `box` under `m` (intersected with
     /// any enclosing clip) for the scope's lifetime.
@@ -71,7 +76,7 @@ private:
         std::uint64_t lastUsed = 0;
     };
     SDL_Texture* imageTexture(const std::string& path, BaseDir base);
-    SDL_Texture* textTexture(const TextStyle& style, TextEngine& engine);
+    SDL_Texture* textTexture(const std::string& key, const TextStyle& style, TextEngine& engine);
     void quad(const Affine& m, float w, float h, SDL_Texture* tex, Color c, float alpha);
     void placeholder(const Affine& m, float w, float h, float alpha);
 

@@ -29,8 +29,10 @@ public:
 
 private:
     std::shared_ptr<TextEngine> engine_;
+    void relayout();
     TextStyle style_;
     TextMetrics metrics_;
+    std::string key_;  // the canvas's cache key of these pixels
 };
 
 }  // namespace oxyra

@@ -66,8 +66,13 @@ void Runtime::draw(Canvas& canvas, int pw, int ph) {
     SDL_RenderClear(r);
     const Affine m = contentToPixels(launch_, pw, ph);
     {
-        // Nothing is drawn outside the content area (the letterbox bars stay black).
-        Canvas::ClipScope scope(canvas, m, Bounds{0, 0, launch_.contentWidth, launch_.contentHeight, false});
+        // Nothing is drawn outside the content area: the letterbox bars stay
+        // black. A clip costs time in the software renderer, so it is set
+        // only when there are bars.
+        const Point tl = m.apply({0, 0}), br = m.apply({launch_.contentWidth, launch_.contentHeight});
+        const bool bars = tl.x > 0.5f || tl.y > 0.5f || br.x < pw - 0.5f || br.y < ph - 0.5f;
+        std::optional<Canvas::ClipScope> scope;
+        if (bars) scope.emplace(canvas, m, Bounds{0, 0, launch_.contentWidth, launch_.contentHeight, false});
         stage.root().draw(canvas, m, 1);
     }
     stage.overlay().draw(canvas, m, 1);

@@ -1,0 +1,169 @@
+// One frame of a 300-node stage (pictures, texts and rectangles in nested,
+// rotated groups) at 640 x 1136 in the software renderer, against the same
+// draws issued straight to SDL.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/display/rect.hpp"
+#include "platform/display/text.hpp"
+#include "platform/runtime/runtime.hpp"
+
+namespace oxyra {
+namespace {
+
+constexpr int kPixelW = 640, kPixelH = 1136;
+
+struct Fixture {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "oxyra-bench";
+    std::unique_ptr<Runtime> rt;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Canvas> canvas;
+    bool rotated;
+
+    explicit Fixture(bool rotated) : rotated(rotated) {
+        std::filesystem::create_directories(dir / "images");
+        // A 64 x 64 picture with some alpha, saved as a real PNG.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 116, 192, 200));
+        IMG_SavePNG(s, (dir / "images/pic.png").c_str());
+        SDL_FreeSurface(s);
+        RuntimeOptions o;
+        o.launch = LaunchConfig{"bench", kPixelW, kPixelH, 320, 568, Scaling::Letterbox, 60};
+        o.paths = Paths{dir, dir / "docs", dir / "tmp"};
+        o.virtualTime = true;
+        rt = std::make_unique<Runtime>(std::move(o));
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kPixelW, kPixelH, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        canvas = std::make_unique<Canvas>(renderer, rt->paths, 2.0f);
+        build();
+    }
+    ~Fixture() {
+        rt.reset();
+        canvas.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+
+    /// 10 groups, each rotated, each with a sub-group, 30 leaves per group:
+    /// 10 images, 10 texts and 10 rectangles (300 leaves in all).
+    void build() {
+        Display& d = rt->display;
+        for (int g = 0; g < 10; ++g) {
+            auto outer = d.newGroup();
+            outer->x = 30.0f + 26 * g, outer->y = 50.0f + 50 * g;
+            outer->rotation = rotated ? 7.0f * g : 0;
+            auto inner = d.newGroup(outer.get());
+            inner->rotation = rotated ? -3 : 0;
+            inner->setScale(0.9f);
+            for (int i = 0; i < 10; ++i) {
+                auto img = d.newImage(inner.get(), "images/pic.png", 24, 24);
+                img->x = 8.0f * i, img->rotation = rotated ? 11.0f * i : 0, img->alpha = 0.9f;
+                auto t = d.newText(inner.get(), {"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left},
+                                   Color{0.2f, 0.2f, 0.2f});
+                t->x = 8.0f * i, t->y = 20;
+                auto r = d.newRect(outer.get(), 9.0f * i, 30, 14, 6, Color{0.9f, 0.1f, 0.1f});
+                r->rotation = rotated ? 5.0f * i : 0;
+            }
+        }
+    }
+};
+
+/// range(0): 1 = every group and most leaves rotated; 0 = nothing rotated.
+Fixture& fixture(const benchmark::State& state) {
+    static Fixture rotated(true), straight(false);
+    return state.range(0) ? rotated : straight;
+}
+
+void BM_StageFrame(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    f.rt->draw(*f.canvas, kPixelW, kPixelH);  // uploads textures once
+    double now = 0;
+    for (auto _ : state) {
+        now += 1000.0 / 60;
+        f.rt->frame(now);
+        f.rt->draw(*f.canvas, kPixelW, kPixelH);
+    }
+}
+BENCHMARK(BM_StageFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+/// The same quads, with the same textures, issued straight to SDL: the
+/// transforms are worked out once before timing starts.
+void BM_DirectSdlDraws(benchmark::State& state) {
+    Fixture& f = fixture(state);
+    f.rt->draw(*f.canvas, kPixelW, kPixelH);
+    SDL_Texture* pic = IMG_LoadTexture(f.renderer, (f.dir / "images/pic.png").c_str());
+    SDL_SetTextureBlendMode(pic, SDL_BLENDMODE_BLEND);
+    // One text texture per label, as the stage uses.
+    std::vector<SDL_Texture*> texts;
+    for (int i = 0; i < 10; ++i) {
+        SurfacePtr s = f.rt->text->rasterize({"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left});
+        texts.push_back(SDL_CreateTextureFromSurface(f.renderer, s.get()));
+    }
+    struct Quad {
+        SDL_Vertex v[4];
+        SDL_Texture* tex;
+        bool straight;  // unrotated: a blit, as the canvas does
+        SDL_FRect rect;
+        SDL_Color color;
+    };
+    std::vector<Quad> quads;
+    const Affine toPx = contentToPixels(f.rt->launch(), kPixelW, kPixelH);
+    std::function<void(const Group&, const Affine&)> walk = [&](const Group& g, const Affine& parent) {
+        const Affine m = parent * g.localTransform();
+        for (const auto& c : g.children()) {
+            if (c->kind() == NodeKind::Group) {
+                walk(static_cast<const Group&>(*c), m);
+                continue;
+            }
+            const Affine q = m * c->localTransform() * c->boxTransform();
+            const float w = c->width(), h = c->height();
+            Quad quad{};
+            const Point p[4] = {q.apply({0, 0}), q.apply({w, 0}), q.apply({w, h}), q.apply({0, h})};
+            const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            // The node's own colour and opacity, as the canvas would give them.
+            Color col = c->tint;
+            if (c->kind() == NodeKind::Rect) col = static_cast<const Rect&>(*c).fill;
+            if (c->kind() == NodeKind::Text) col = static_cast<const Text&>(*c).color;
+            auto byte = [](float v) { return static_cast<Uint8>(v * 255.0f + 0.5f); };
+            quad.color = {byte(col.r), byte(col.g), byte(col.b), byte(c->alpha)};
+            for (int k = 0; k < 4; ++k) quad.v[k] = {{p[k].x, p[k].y}, quad.color, uv[k]};
+            quad.tex = c->kind() == NodeKind::Image ? pic : c->kind() == NodeKind::Text ? texts[quads.size() % 10] : nullptr;
+            quad.straight = std::fabs(q.b) < 1e-6f && std::fabs(q.c) < 1e-6f;
+            quad.rect = {std::fmin(p[0].x, p[2].x), std::fmin(p[0].y, p[2].y), std::fabs(p[2].x - p[0].x),
+                         std::fabs(p[2].y - p[0].y)};
+            quads.push_back(quad);
+        }
+    };
+    walk(f.rt->stage.root(), toPx);
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(f.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(f.renderer);
+        for (const Quad& q : quads) {
+            if (!q.straight) {
+                if (q.tex) SDL_SetTextureColorMod(q.tex, 255, 255, 255), SDL_SetTextureAlphaMod(q.tex, 255);
+                SDL_RenderGeometry(f.renderer, q.tex, q.v, 4, idx, 6);
+            } else if (q.tex) {
+                SDL_SetTextureColorMod(q.tex, q.color.r, q.color.g, q.color.b);
+                SDL_SetTextureAlphaMod(q.tex, q.color.a);
+                SDL_RenderCopyF(f.renderer, q.tex, nullptr, &q.rect);
+            } else {
+                SDL_SetRenderDrawColor(f.renderer, q.color.r, q.color.g, q.color.b, q.color.a);
+                SDL_RenderFillRectF(f.renderer, &q.rect);
+            }
+        }
+    }
+    state.counters["quads"] = static_cast<double>(quads.size());
+    for (auto* t : texts) SDL_DestroyTexture(t);
+    SDL_DestroyTexture(pic);
+}
+BENCHMARK(BM_DirectSdlDraws)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace oxyra

@@ -1,0 +1,525 @@
+// Downloader: libcurl's multi interface on a worker thread, results handed to
+// the event thread through a queue.
+//
+//   Threads   - who owns what (read this first)
+//   Helpers   - error texts, temporary names, request checks
+//   Impl      - the queues, get(), cancel, pump() (event thread)
+//   Worker    - the curl multi loop (worker thread)
+//
+// Threads. The event thread owns the jobs (the handles' entries), the list of
+// results being delivered and every callback. The worker owns the curl multi
+// handle, the easy handles and the open temporary files. They meet only in
+// `commands_` (start/cancel, event -> worker) and `results_` (worker -> event),
+// both guarded by `mutex_`, which neither side holds while doing real work, so
+// pump() never waits for the network. curl_multi_wakeup() interrupts the
+// worker's poll when a command arrives.
+//
+// Temporary files. The event thread chooses the name when a download starts;
+// the worker creates it (O_EXCL), writes it, flushes it to disk and closes it.
+// A finished body stays under the temporary name until pump() renames it over
+// the destination right before the callback, so a cancel that comes after the
+// transfer finished but before delivery still leaves the destination as it
+// was. Whoever learns that a body is unwanted removes its file: cancel() at
+// once (the worker may still be writing to the now nameless file), the worker
+// on a failure or a cancel it applies, pump() for a result whose job is gone,
+// the destructor for everything left.
+
+#include "platform/net/downloader.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace oxyra::net {
+
+// ---------------------------------------------------------------- Helpers
+namespace {
+
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+/// A name that no other download, in this process or an earlier one, uses:
+/// a random number drawn once per process plus a counter.
+fs::path temporaryPathFor(const fs::path& destination) {
+    static const std::uint32_t processTag = std::random_device{}();
+    static std::atomic<std::uint64_t> counter{0};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".part-%08x-%llu", processTag,
+                  static_cast<unsigned long long>(++counter));
+    fs::path p = destination;
+    p += suffix;
+    return p;
+}
+
+/// Why a request is refused before it reaches the network; empty if it is not.
+std::string refusal(const std::string& url, const fs::path& destination) {
+    const auto sep = url.find("://");
+    std::string scheme = sep == std::string::npos ? std::string() : url.substr(0, sep);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https")
+        return "only http:// and https:// URLs can be downloaded: \"" + url + "\"";
+    if (!destination.is_absolute() || !destination.has_filename())
+        return "the destination must be an absolute file path: \"" + destination.string() + "\"";
+    return {};
+}
+
+struct Command {
+    enum Kind { Start, Cancel } kind;
+    std::uint64_t id;
+    std::string url;   // Start only
+    fs::path part;     // Start only
+};
+
+/// What the worker reports about one download.
+struct Finished {
+    std::uint64_t id = 0;
+    bool isError = false;
+    std::string error;
+    long status = 0;
+    fs::path part;  // set when a complete body waits under this name
+};
+
+/// Worker-side state of one running transfer.
+struct Transfer {
+    std::uint64_t id = 0;
+    CURL* easy = nullptr;
+    int fd = -1;
+    fs::path part;
+    int writeErrno = 0;
+    char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t len = size * count;
+    std::size_t done = 0;
+    while (done < len) {
+        const ssize_t n = ::write(t->fd, data + done, len - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            t->writeErrno = errno;
+            return 0;  // anything short of len makes curl end with CURLE_WRITE_ERROR
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return len;
+}
+
+std::string describe(CURLcode code, const Transfer& t) {
+    if (code == CURLE_WRITE_ERROR && t.writeErrno != 0)
+        return "cannot write the file: " + errnoText(t.writeErrno);
+    // curl's own words for the kind of failure, then its details if they add any.
+    std::string text = curl_easy_strerror(code);
+    const std::string details = t.errbuf;
+    if (details.find(text) != std::string::npos)
+        text = details;
+    else if (!details.empty())
+        text += " (" + details + ")";
+    // For socket failures the system's reason ("Connection refused") says most.
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR) {
+        long osErrno = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osErrno);
+        if (osErrno != 0) text += ": " + errnoText(static_cast<int>(osErrno));
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Impl
+class Downloader::Impl {
+public:
+    explicit Impl(DownloaderOptions options);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    Handle get(const std::string& url, const fs::path& destination, DownloadCallback onEnd);
+    void pump();
+    std::size_t active() const { return jobs_.size(); }
+    std::size_t ready() const {
+        std::lock_guard lock(mutex_);
+        return results_.size() + delivering_.size();
+    }
+
+private:
+    /// Event-thread state of one download; its handle refers to it.
+    struct Job final : detail::Entry {
+        Impl* owner = nullptr;
+        std::uint64_t id = 0;
+        std::string url;
+        fs::path destination;
+        fs::path part;  // empty when refused before reaching the worker
+        DownloadCallback onEnd;
+        void onCancel() override { owner->cancel(*this); }
+    };
+
+    void cancel(Job& job);
+    void deliver(Finished finished);
+    void send(Command command);
+
+    // Worker thread.
+    void run();
+    void start(Command& command, std::vector<Finished>& done);
+    void collect(std::vector<Finished>& done);
+    Finished finish(Transfer& t, CURLcode code);
+    void abandon(Transfer& t);
+    Finished failStart(Transfer& t, std::string error);
+
+    const DownloaderOptions options_;
+    CURLM* multi_ = nullptr;
+
+    mutable std::mutex mutex_;
+    std::vector<Command> commands_;  // guarded by mutex_
+    std::vector<Finished> results_;  // guarded by mutex_
+    bool stopping_ = false;          // guarded by mutex_
+
+    // Event thread only.
+    std::unordered_map<std::uint64_t, std::shared_ptr<Job>> jobs_;
+    std::deque<Finished> delivering_;  // taken from results_, or refused in get()
+    std::uint64_t nextId_ = 1;
+    bool pumping_ = false;
+
+    // Worker thread only.
+    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
+
+    std::thread worker_;  // last: starts after everything above exists
+};
+
+Downloader::Impl::Impl(DownloaderOptions options) : options_(std::move(options)) {
+    // Reference-counted by libcurl; thread-safe in this version.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr) {
+        curl_global_cleanup();
+        throw std::runtime_error("curl_multi_init failed");
+    }
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxHostConnections);
+    worker_ = std::thread([this] { run(); });
+}
+
+Downloader::Impl::~Impl() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    worker_.join();  // the worker has closed and removed every file it had open
+
+    std::error_code ec;
+    for (auto& r : results_)
+        if (!r.part.empty()) fs::remove(r.part, ec);
+    for (auto& r : delivering_)
+        if (!r.part.empty()) fs::remove(r.part, ec);
+    for (auto& [id, job] : jobs_) {
+        if (!job->part.empty()) fs::remove(job->part, ec);
+        job->active = false;
+    }
+    jobs_.clear();  // the handles' weak references expire here
+    curl_multi_cleanup(multi_);
+    curl_global_cleanup();
+}
+
+Handle Downloader::Impl::get(const std::string& url, const fs::path& destination,
+                             DownloadCallback onEnd) {
+    auto job = std::make_shared<Job>();
+    job->owner = this;
+    job->id = nextId_++;
+    job->url = url;
+    job->destination = destination;
+    job->onEnd = std::move(onEnd);
+    jobs_.emplace(job->id, job);
+
+    if (std::string why = refusal(url, destination); !why.empty()) {
+        delivering_.push_back(Finished{job->id, true, std::move(why), 0, {}});
+        return Handle(job);
+    }
+    job->part = temporaryPathFor(destination);
+    send(Command{Command::Start, job->id, url, job->part});
+    return Handle(job);
+}
+
+void Downloader::Impl::send(Command command) {
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = commands_.empty();
+        commands_.push_back(std::move(command));
+    }
+    // A wakeup stays pending until the worker's next poll, and the worker takes
+    // all commands at once: one wakeup per batch is enough.
+    if (first) curl_multi_wakeup(multi_);
+}
+
+void Downloader::Impl::cancel(Job& job) {
+    // Handle::cancel() keeps the entry alive while this runs.
+    if (!job.part.empty()) {
+        std::error_code ec;
+        fs::remove(job.part, ec);
+        send(Command{Command::Cancel, job.id, {}, {}});
+    }
+    jobs_.erase(job.id);
+}
+
+void Downloader::Impl::pump() {
+    if (pumping_) return;  // pump() from inside a callback: the outer one goes on
+    pumping_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{pumping_};
+
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& r : results_) delivering_.push_back(std::move(r));
+        results_.clear();
+    }
+    // Only what is here now: results that arrive or are refused during the
+    // callbacks wait for the next frame.
+    for (std::size_t n = delivering_.size(); n > 0 && !delivering_.empty(); --n) {
+        Finished f = std::move(delivering_.front());
+        delivering_.pop_front();
+        deliver(std::move(f));
+    }
+}
+
+void Downloader::Impl::deliver(Finished f) {
+    std::error_code ec;
+    const auto it = jobs_.find(f.id);
+    if (it == jobs_.end()) {  // cancelled after it finished
+        if (!f.part.empty()) fs::remove(f.part, ec);
+        return;
+    }
+    const std::shared_ptr<Job> job = std::move(it->second);
+    jobs_.erase(it);
+    job->active = false;
+
+    DownloadResult result;
+    result.url = job->url;
+    result.file = job->destination;
+    if (f.isError) {
+        result.isError = true;
+        result.error = std::move(f.error);
+    } else {
+        fs::rename(f.part, job->destination, ec);  // atomic: old file or new file, never half
+        if (ec) {
+            result.isError = true;
+            result.error = "cannot move the download to \"" + job->destination.string() +
+                           "\": " + ec.message();
+            fs::remove(f.part, ec);
+        } else {
+            result.status = f.status;
+        }
+    }
+    const DownloadCallback onEnd = std::move(job->onEnd);
+    if (onEnd) onEnd(result);
+}
+
+// ---------------------------------------------------------------- Worker
+void Downloader::Impl::run() {
+    // A write to a socket the server closed must fail with EPIPE here, not
+    // raise SIGPIPE (CURLOPT_NOSIGNAL also stops curl from masking it itself).
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    std::vector<Command> commands;
+    std::vector<Finished> done;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+            commands.swap(commands_);
+        }
+        // A download cancelled in the same batch that starts it never starts.
+        std::unordered_set<std::uint64_t> cancelled;
+        for (const auto& c : commands)
+            if (c.kind == Command::Cancel) cancelled.insert(c.id);
+        for (auto& c : commands) {
+            if (c.kind == Command::Start) {
+                if (!cancelled.contains(c.id)) start(c, done);
+            } else if (auto it = transfers_.find(c.id); it != transfers_.end()) {
+                abandon(*it->second);
+                transfers_.erase(it);
+            }
+        }
+        commands.clear();
+
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        collect(done);
+        if (!done.empty()) {
+            std::lock_guard lock(mutex_);
+            for (auto& f : done) results_.push_back(std::move(f));
+        }
+        done.clear();
+        // Sleeps until a socket is ready, curl's next timeout, or a wakeup.
+        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [id, t] : transfers_) abandon(*t);
+    transfers_.clear();
+}
+
+void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
+    auto t = std::make_unique<Transfer>();
+    t->id = c.id;
+    t->part = std::move(c.part);
+    t->fd = ::open(t->part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (t->fd < 0) {
+        const int err = errno;
+        done.push_back(failStart(*t, "cannot create a file in \"" +
+                                         t->part.parent_path().string() + "\": " + errnoText(err)));
+        return;
+    }
+    t->easy = curl_easy_init();
+    if (t->easy == nullptr) {
+        done.push_back(failStart(*t, "cannot set up the transfer"));
+        return;
+    }
+    CURL* e = t->easy;
+    const CURLcode set[] = {
+        curl_easy_setopt(e, CURLOPT_URL, c.url.c_str()),
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L),
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L),
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L),
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L),
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L),
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(options_.connectTimeout.count())),
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedLimit),
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(options_.lowSpeedTime.count())),
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L),
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody),
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(t.get())),
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf),
+        curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(t.get())),
+        options_.caBundle.empty() ? CURLE_OK
+                                  : curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundle.c_str()),
+    };
+    for (CURLcode code : set) {
+        if (code != CURLE_OK) {
+            done.push_back(failStart(*t, std::string("cannot set up the transfer: ") +
+                                             curl_easy_strerror(code)));
+            return;
+        }
+    }
+    if (CURLMcode mc = curl_multi_add_handle(multi_, e); mc != CURLM_OK) {
+        done.push_back(failStart(*t, std::string("cannot start the transfer: ") +
+                                         curl_multi_strerror(mc)));
+        return;
+    }
+    transfers_.emplace(t->id, std::move(t));
+}
+
+Finished Downloader::Impl::failStart(Transfer& t, std::string error) {
+    if (t.easy != nullptr) curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+    if (t.fd >= 0) {
+        ::close(t.fd);
+        t.fd = -1;
+        std::error_code ec;
+        fs::remove(t.part, ec);
+    }
+    return Finished{t.id, true, std::move(error), 0, {}};
+}
+
+void Downloader::Impl::collect(std::vector<Finished>& done) {
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        // m is invalid once its easy handle leaves the multi: copy first.
+        CURL* easy = m->easy_handle;
+        const CURLcode code = m->data.result;
+        void* priv = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        const auto id = static_cast<Transfer*>(priv)->id;
+        const auto it = transfers_.find(id);
+        done.push_back(finish(*it->second, code));
+        transfers_.erase(it);
+    }
+}
+
+Finished Downloader::Impl::finish(Transfer& t, CURLcode code) {
+    Finished f;
+    f.id = t.id;
+    curl_multi_remove_handle(multi_, t.easy);
+    if (code == CURLE_OK) {
+        // A 404 or 500 arrives as CURLE_OK too: the status says what it was.
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &f.status);
+        // On disk before the rename, so a crash cannot leave a short file
+        // under the destination's name.
+        if (::fdatasync(t.fd) != 0) {
+            f.isError = true;
+            f.error = "cannot write the file: " + errnoText(errno);
+        }
+    } else {
+        f.isError = true;
+        f.error = describe(code, t);
+    }
+    if (::close(t.fd) != 0 && !f.isError) {
+        f.isError = true;
+        f.error = "cannot write the file: " + errnoText(errno);
+    }
+    t.fd = -1;
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+    std::error_code ec;
+    if (f.isError) {
+        fs::remove(t.part, ec);
+        f.status = 0;
+    } else {
+        f.part = t.part;
+    }
+    return f;
+}
+
+void Downloader::Impl::abandon(Transfer& t) {
+    curl_multi_remove_handle(multi_, t.easy);
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+    ::close(t.fd);
+    t.fd = -1;
+    std::error_code ec;
+    fs::remove(t.part, ec);
+}
+
+// ---------------------------------------------------------------- Downloader
+Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
+Downloader::Downloader(DownloaderOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
+Downloader::~Downloader() = default;
+
+Handle Downloader::get(const std::string& url, const fs::path& destination,
+                       DownloadCallback onEnd) {
+    return impl_->get(url, destination, std::move(onEnd));
+}
+void Downloader::pump() { impl_->pump(); }
+std::size_t Downloader::active() const { return impl_->active(); }
+std::size_t Downloader::ready() const { return impl_->ready(); }
+
+}  // namespace oxyra::net

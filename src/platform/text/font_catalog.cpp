@@ -1,0 +1,298 @@
+#include "platform/text/font_catalog.hpp"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <system_error>
+
+#include "platform/text/utf8.hpp"
+
+namespace oxyra {
+namespace {
+
+bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+
+bool isKana(char32_t c) {
+    return inRange(c, 0x3040, 0x309F) || inRange(c, 0x30A0, 0x30FF) || inRange(c, 0x31F0, 0x31FF) ||
+           inRange(c, 0xFF66, 0xFF9F) || inRange(c, 0x1B000, 0x1B16F);
+}
+
+bool isHan(char32_t c) {
+    return inRange(c, 0x2E80, 0x2FDF) || c == 0x3005 || c == 0x3007 || inRange(c, 0x3021, 0x3029) ||
+           inRange(c, 0x3400, 0x4DBF) || inRange(c, 0x4E00, 0x9FFF) || inRange(c, 0xF900, 0xFAFF) ||
+           inRange(c, 0x20000, 0x3FFFF);
+}
+
+// CJK punctuation, bopomofo, enclosed and compatibility characters, CJK
+// compatibility forms, fullwidth and halfwidth forms: not in the Latin font.
+bool isOtherCjk(char32_t c) {
+    return inRange(c, 0x3000, 0x303F) || inRange(c, 0x3100, 0x312F) || inRange(c, 0x3190, 0x33FF) ||
+           inRange(c, 0xFE30, 0xFE4F) || inRange(c, 0xFF00, 0xFFEF);
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct LangSetDeleter {
+    void operator()(FcLangSet* l) const { FcLangSetDestroy(l); }
+};
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using LangSetPtr = std::unique_ptr<FcLangSet, LangSetDeleter>;
+using ConfigPtr = std::unique_ptr<FcConfig, ConfigDeleter>;
+
+struct TtfFontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+
+// TTF_Init and TTF_Quit are reference counted, so this nests with the
+// renderer's own guard.
+struct TtfGuard {
+    bool ok = TTF_Init() == 0;
+    TtfGuard() = default;
+    TtfGuard(const TtfGuard&) = delete;
+    TtfGuard& operator=(const TtfGuard&) = delete;
+    ~TtfGuard() {
+        if (ok) TTF_Quit();
+    }
+};
+
+const char* weightName(FontWeight w) { return w == FontWeight::Bold ? "bold" : "regular"; }
+
+bool weightMatches(int fcWeight, FontWeight wanted) {
+    if (wanted == FontWeight::Bold) return fcWeight >= FC_WEIGHT_DEMIBOLD;
+    return fcWeight > FC_WEIGHT_LIGHT && fcWeight < FC_WEIGHT_DEMIBOLD;
+}
+
+struct BundledFile {
+    const char* name;
+    int index;
+};
+
+// The files to look for under <resources>/fonts/: Debian's own collections
+// first (same face order: 0 = JP, 2 = SC), then the single-language files the
+// Noto project also ships.
+std::array<BundledFile, 3> bundledFiles(FontWeight w, Script s) {
+    const bool bold = w == FontWeight::Bold;
+    switch (s) {
+        case Script::Japanese:
+            if (bold)
+                return {
+                    {{"NotoSansCJK-Bold.ttc", 0}, {"NotoSansCJKjp-Bold.otf", 0}, {"NotoSansJP-Bold.otf", 0}}};
+            return {{{"NotoSansCJK-Regular.ttc", 0},
+                     {"NotoSansCJKjp-Regular.otf", 0},
+                     {"NotoSansJP-Regular.otf", 0}}};
+        case Script::Chinese:
+            if (bold)
+                return {
+                    {{"NotoSansCJK-Bold.ttc", 2}, {"NotoSansCJKsc-Bold.otf", 0}, {"NotoSansSC-Bold.otf", 0}}};
+            return {{{"NotoSansCJK-Regular.ttc", 2},
+                     {"NotoSansCJKsc-Regular.otf", 0},
+                     {"NotoSansSC-Regular.otf", 0}}};
+        case Script::Latin:
+            break;
+    }
+    if (bold) return {{{"DejaVuSans-Bold.ttf", 0}, {nullptr, 0}, {nullptr, 0}}};
+    return {{{"DejaVuSans.ttf", 0}, {nullptr, 0}, {nullptr, 0}}};
+}
+
+}  // namespace
+
+Script chooseScript(std::string_view utf8, Script cjkPreference) {
+    bool han = false;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const utf8::Decoded d = utf8::decodeAt(utf8, pos);
+        pos += d.length;
+        if (!d.valid) continue;
+        if (isKana(d.cp)) return Script::Japanese;
+        if (isHan(d.cp) || isOtherCjk(d.cp)) han = true;
+    }
+    return han ? cjkPreference : Script::Latin;
+}
+
+std::string_view familyFor(Script script) {
+    switch (script) {
+        case Script::Japanese:
+            return "Noto Sans CJK JP";
+        case Script::Chinese:
+            return "Noto Sans CJK SC";
+        case Script::Latin:
+            break;
+    }
+    return "DejaVu Sans";
+}
+
+std::string_view languageFor(Script script) {
+    switch (script) {
+        case Script::Japanese:
+            return "ja";
+        case Script::Chinese:
+            return "zh-cn";
+        case Script::Latin:
+            break;
+    }
+    return "en";
+}
+
+bool coversText(const FontFace& face, std::string_view utf8) {
+    TtfGuard ttf;
+    if (!ttf.ok) return false;
+    const std::unique_ptr<TTF_Font, TtfFontDeleter> font(
+        TTF_OpenFontIndex(face.file.string().c_str(), 16, face.index));
+    if (!font) return false;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const utf8::Decoded d = utf8::decodeAt(utf8, pos);
+        pos += d.length;
+        if (d.cp < 0x20 || d.cp == 0x7F) continue;
+        if (TTF_GlyphIsProvided32(font.get(), static_cast<Uint32>(d.cp)) == 0) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+struct FontCatalog::Fontconfig {
+    ConfigPtr config;
+};
+
+FontCatalog::FontCatalog(Options options) : options_(std::move(options)) {}
+FontCatalog::~FontCatalog() = default;
+
+FontWeight FontCatalog::weightOf(std::string_view fontName) {
+    return fontName == "Imago-Medium" ? FontWeight::Bold : FontWeight::Regular;
+}
+
+void FontCatalog::log(const std::string& line) const {
+    if (options_.log) options_.log(line);
+}
+
+FontCatalog::Fontconfig* FontCatalog::fontconfig() {
+    if (!options_.useFontconfig || fcFailed_) return nullptr;
+    if (!fc_) {
+        // Our own configuration rather than fontconfig's process-wide one, so
+        // the catalog frees everything it loaded.
+        ConfigPtr config(FcInitLoadConfigAndFonts());
+        if (!config) {
+            fcFailed_ = true;
+            log("text: fontconfig could not load its configuration");
+            return nullptr;
+        }
+        fc_ = std::make_unique<Fontconfig>(Fontconfig{std::move(config)});
+    }
+    return fc_.get();
+}
+
+namespace {
+
+// fontconfig's match for family/weight/lang; never null unless there are no fonts.
+PatternPtr matchPattern(FcConfig* config, std::string_view family, FontWeight weight, std::string_view lang) {
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern) return nullptr;
+    const std::string familyZ(family), langZ(lang);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(familyZ.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT,
+                        weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (!langZ.empty()) {
+        const LangSetPtr langs(FcLangSetCreate());
+        if (langs && FcLangSetAdd(langs.get(), reinterpret_cast<const FcChar8*>(langZ.c_str())))
+            FcPatternAddLangSet(pattern.get(), FC_LANG, langs.get());  // copies the set
+    }
+    if (!FcConfigSubstitute(config, pattern.get(), FcMatchPattern)) return nullptr;
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    return PatternPtr(FcFontMatch(config, pattern.get(), &result));
+}
+
+std::optional<FontFace> faceOf(const FcPattern* match) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    FcChar8* family = nullptr;
+    FontFace face{reinterpret_cast<const char*>(file), index & 0xFFFF, {}};  // high bits: variable instance
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        face.family = reinterpret_cast<const char*>(family);
+    return face;
+}
+
+}  // namespace
+
+std::optional<FontFace> FontCatalog::findSystemFont(std::string_view family, FontWeight weight,
+                                                    std::string_view lang) {
+    Fontconfig* fc = fontconfig();
+    if (!fc) return std::nullopt;
+    const PatternPtr match = matchPattern(fc->config.get(), family, weight, lang);
+    if (!match) return std::nullopt;
+    // fontconfig answers every query; make sure it found the family we asked
+    // for (a face may list several family names) and the weight class.
+    const std::string familyZ(family);
+    bool familyOk = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(familyZ.c_str())) == 0) {
+            familyOk = true;
+            break;
+        }
+    }
+    int fcWeight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &fcWeight);
+    if (!familyOk || !weightMatches(fcWeight, weight)) return std::nullopt;
+    std::optional<FontFace> face = faceOf(match.get());
+    if (face) face->family = familyZ;
+    return face;
+}
+
+std::optional<FontFace> FontCatalog::bundled(FontWeight weight, Script script) const {
+    if (options_.resources.empty()) return std::nullopt;
+    const std::filesystem::path dir = options_.resources / "fonts";
+    for (const BundledFile& f : bundledFiles(weight, script)) {
+        if (!f.name) continue;
+        std::error_code ec;
+        const std::filesystem::path file = dir / f.name;
+        if (std::filesystem::is_regular_file(file, ec))
+            return FontFace{file, f.index, std::string(familyFor(script))};
+    }
+    return std::nullopt;
+}
+
+std::optional<FontFace> FontCatalog::lookUp(FontWeight weight, Script script) {
+    const std::string_view family = familyFor(script);
+    if (auto face = findSystemFont(family, weight, languageFor(script))) return face;
+    if (auto face = bundled(weight, script)) return face;
+
+    const std::string wanted = std::string(family) + " " + weightName(weight);
+    // Any installed font for the language: readable, if not the intended look.
+    if (Fontconfig* fc = fontconfig()) {
+        if (const PatternPtr match =
+                matchPattern(fc->config.get(), "sans-serif", weight, languageFor(script))) {
+            if (auto face = faceOf(match.get())) {
+                log("text: font " + wanted + " not found; using " + face->file.string() + " #" +
+                    std::to_string(face->index) + " (" + face->family + ")");
+                return face;
+            }
+        }
+    }
+    const FontWeight other = weight == FontWeight::Bold ? FontWeight::Regular : FontWeight::Bold;
+    if (auto face = bundled(other, script)) {
+        log("text: font " + wanted + " not found; using bundled " + face->file.string());
+        return face;
+    }
+    log("text: no font found for " + wanted);
+    return std::nullopt;
+}
+
+std::optional<FontFace> FontCatalog::resolve(std::string_view fontName, Script script) {
+    if (fontName != "Imago-Book" && fontName != "Imago-Medium" && unknownNames_.emplace(fontName).second)
+        log("text: unknown font name \"" + std::string(fontName) + "\", using Imago-Book");
+    const FontWeight weight = weightOf(fontName);
+    const auto key = std::make_pair(weight, script);
+    if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
+    return cache_[key] = lookUp(weight, script);
+}
+
+}  // namespace oxyra

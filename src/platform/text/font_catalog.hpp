@@ -1,0 +1,98 @@
+#pragma once
+// Maps the app's font names ("Imago-Book", "Imago-Medium") and a script to a
+// font file on this machine.
+//
+// Lookup order for one (weight, script):
+//  1. fontconfig: the family we want (DejaVu Sans, Noto Sans CJK JP, Noto Sans
+//     CJK SC) at the weight we want, checked after the match, because
+//     fontconfig never fails and quietly answers with some other family;
+//  2. a font bundled with the app under <resources>/fonts/ (phones have no
+//     fontconfig);
+//  3. whatever installed font fontconfig offers for the script's language,
+//     reported through the log.
+// Only Regular and Bold are installed, so "Imago-Medium" takes the Bold files.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace oxyra {
+
+enum class Script { Latin, Japanese, Chinese };
+
+/// One face in a font file; `index` picks the face of a collection (.ttc).
+struct FontFace {
+    std::filesystem::path file;
+    int index = 0;
+    std::string family;  ///< as reported by fontconfig, or the family we asked for when bundled
+    friend bool operator==(const FontFace&, const FontFace&) = default;
+};
+
+enum class FontWeight { Regular, Bold };
+
+/// The script whose font should draw the whole string: any kana makes it
+/// Japanese; Han (or other CJK-only characters such as 「」 or fullwidth forms,
+/// which the Latin font lacks) gives `cjkPreference`, which the app sets from
+/// the interface language; anything else is Latin.
+Script chooseScript(std::string_view utf8, Script cjkPreference);
+
+/// The family and fontconfig language the app uses for a script.
+std::string_view familyFor(Script script);
+std::string_view languageFor(Script script);
+
+/// True when the face has a glyph for every character of the text (line
+/// breaks and other control characters are not looked up). False when the
+/// face cannot be opened.
+bool coversText(const FontFace& face, std::string_view utf8);
+
+class FontCatalog {
+public:
+    using Log = std::function<void(std::string_view)>;
+
+    struct Options {
+        /// The app's read-only resource folder; bundled fonts are looked up in
+        /// its "fonts/" subfolder. Empty: none.
+        std::filesystem::path resources;
+        /// Off on systems without fontconfig, and in tests of the bundled path.
+        bool useFontconfig = true;
+        /// Receives one line per fallback or unknown font name.
+        Log log;
+    };
+
+    explicit FontCatalog(Options options);
+    ~FontCatalog();
+    FontCatalog(const FontCatalog&) = delete;
+    FontCatalog& operator=(const FontCatalog&) = delete;
+
+    /// The weight an app font name stands for; unknown names are Regular.
+    [[nodiscard]] static FontWeight weightOf(std::string_view fontName);
+
+    /// The face for an app font name in a script; nothing when no font at all
+    /// can be found. Results are cached.
+    std::optional<FontFace> resolve(std::string_view fontName, Script script);
+
+    /// fontconfig's best match for the family at the weight and language, or
+    /// nothing when the match is another family or another weight class (or
+    /// fontconfig is off or has no fonts).
+    std::optional<FontFace> findSystemFont(std::string_view family, FontWeight weight, std::string_view lang);
+
+private:
+    struct Fontconfig;  // the loaded configuration, created on first use
+    Fontconfig* fontconfig();
+    std::optional<FontFace> lookUp(FontWeight weight, Script script);
+    std::optional<FontFace> bundled(FontWeight weight, Script script) const;
+    void log(const std::string& line) const;
+
+    Options options_;
+    std::unique_ptr<Fontconfig> fc_;
+    bool fcFailed_ = false;
+    std::map<std::pair<FontWeight, Script>, std::optional<FontFace>> cache_;
+    std::set<std::string, std::less<>> unknownNames_;  // logged once each
+};
+
+}  // namespace oxyra

@@ -1,0 +1,223 @@
+#include "platform/text/line_breaker.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/text/utf8.hpp"
+
+namespace oxyra {
+namespace {
+
+struct Char {
+    std::size_t pos;
+    char32_t cp;
+};
+
+bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+
+bool isBreakSpace(char32_t c) { return c == ' ' || c == '\t'; }
+
+// clang-format off
+// Characters that allow a break on either side: Han, kana, CJK punctuation and
+// symbols, fullwidth and halfwidth forms.
+bool isCjk(char32_t c) {
+    return inRange(c, 0x2E80, 0x2FFF)       // radicals, Kangxi, description characters
+           || inRange(c, 0x3000, 0x303F)    // CJK symbols and punctuation
+           || inRange(c, 0x3040, 0x30FF)    // hiragana, katakana
+           || inRange(c, 0x3100, 0x312F)    // bopomofo
+           || inRange(c, 0x3190, 0x33FF)    // kanbun .. CJK compatibility, small katakana extension
+           || inRange(c, 0x3400, 0x4DBF)    // extension A
+           || inRange(c, 0x4E00, 0x9FFF)    // unified ideographs
+           || inRange(c, 0xF900, 0xFAFF)    // compatibility ideographs
+           || inRange(c, 0xFE30, 0xFE4F)    // compatibility forms
+           || inRange(c, 0xFF00, 0xFFEF)    // fullwidth and halfwidth forms
+           || inRange(c, 0x20000, 0x3FFFF);  // extensions B and later
+}
+// clang-format on
+
+// Never at the start of a line (kinsoku): closing brackets and punctuation,
+// the prolonged sound mark, small kana, iteration marks and their Latin kin.
+constexpr std::u32string_view kClosing =
+    U",.;:!?)]}%»’”›‼⁇⁈⁉‥…"              // Latin and general punctuation
+    U"、。々〻〉》」』】〕〗〙〛〟"      // CJK punctuation, iteration marks
+    U"ぁぃぅぇぉっゃゅょゎゕゖゝゞ゠"    // small hiragana, iteration marks
+    U"ァィゥェォッャュョヮヵヶ・ーヽヾ"  // small katakana, middle dot, prolonged sound mark
+    U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"  // small katakana extension
+    U"！％），．：；？］｝｠"            // fullwidth
+    U"｡｣､･ｰｧｨｩｪｫｬｭｮｯ";                   // halfwidth
+
+// Never at the end of a line: opening brackets and quotes.
+constexpr std::u32string_view kOpening =
+    U"([{¡«¿‘“„‹"
+    U"〈《「『【〔〖〘〚〝"
+    U"（［｛｟｢";
+
+bool isClosing(char32_t c) { return kClosing.find(c) != std::u32string_view::npos; }
+bool isOpening(char32_t c) { return kOpening.find(c) != std::u32string_view::npos; }
+
+// Marks that belong to the character before them.
+bool isCombining(char32_t c) {
+    return inRange(c, 0x0300, 0x036F) || inRange(c, 0x1AB0, 0x1AFF) || inRange(c, 0x1DC0, 0x1DFF) ||
+           inRange(c, 0x20D0, 0x20FF) || inRange(c, 0xFE00, 0xFE0F) || inRange(c, 0xFE20, 0xFE2F) ||
+           inRange(c, 0x3099, 0x309A) || inRange(c, 0xE0100, 0xE01EF) || c == 0x200D;
+}
+
+// Glue on both sides: no-break spaces, word joiner, zero-width joiner.
+bool isGlue(char32_t c) { return c == 0x00A0 || c == 0x202F || c == 0x2060 || c == 0xFEFF || c == 0x200D; }
+
+bool isHyphen(char32_t c) { return c == '-' || c == 0x2010 || c == 0x2013; }
+
+bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
+
+bool noBreakBefore(char32_t c) { return isClosing(c) || isCombining(c) || isGlue(c); }
+bool noBreakAfter(char32_t c) { return isOpening(c) || isGlue(c); }
+
+// May a line end between chars[i] and chars[i + 1] (neither a space)?
+bool breakBetween(const std::vector<Char>& chars, std::size_t i) {
+    const char32_t prev = chars[i].cp, next = chars[i + 1].cp;
+    if (noBreakAfter(prev) || noBreakBefore(next)) return false;
+    if (isCjk(prev) || isCjk(next)) return true;
+    // After a hyphen inside a word: "pH-Wert" but not "-5", "a -b" or "3-4".
+    return isHyphen(prev) && i > 0 && !isBreakSpace(chars[i - 1].cp) && !isHyphen(chars[i - 1].cp) &&
+           !isDigit(next);
+}
+
+// A place where a line may end: the line takes the bytes before lineEnd, the
+// next one starts at nextStart (after the dropped spaces).
+struct Break {
+    std::size_t lineEnd;
+    std::size_t nextStart;
+};
+
+std::vector<Break> findBreaks(std::string_view p, const std::vector<Char>& chars) {
+    std::vector<Break> breaks;
+    const std::size_t n = chars.size();
+    for (std::size_t i = 0; i < n;) {
+        if (isBreakSpace(chars[i].cp)) {
+            const std::size_t a = i;
+            while (i < n && isBreakSpace(chars[i].cp)) ++i;
+            if (a == 0) continue;  // leading spaces belong to the text
+            if (i == n) {
+                // Trailing spaces hang: dropped if they do not fit.
+                breaks.push_back({chars[a].pos, p.size()});
+            } else if (!noBreakAfter(chars[a - 1].cp) && !noBreakBefore(chars[i].cp)) {
+                breaks.push_back({chars[a].pos, chars[i].pos});
+            }
+            continue;
+        }
+        if (i + 1 < n && !isBreakSpace(chars[i + 1].cp) && breakBetween(chars, i))
+            breaks.push_back({chars[i + 1].pos, chars[i + 1].pos});
+        ++i;
+    }
+    breaks.push_back({p.size(), p.size()});  // the end of the paragraph
+    return breaks;
+}
+
+// Where to cut a piece with no allowed break that is too wide: the last
+// character boundary that fits, at least one character in.
+std::size_t emergencyCut(std::string_view p, const std::vector<Char>& chars, std::size_t start,
+                         std::size_t end, float maxWidth, const MeasureFn& measure) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t k = 1; k < chars.size(); ++k) {
+        const std::size_t pos = chars[k].pos;
+        if (pos <= start) continue;
+        if (pos >= end) break;
+        if (isCombining(chars[k].cp) || chars[k - 1].cp == 0x200D) continue;
+        cuts.push_back(pos);
+    }
+    if (cuts.empty()) return end;
+    // Largest cut that fits (binary search; widths grow with length).
+    std::size_t lo = 0, hi = cuts.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (measure(p.substr(start, cuts[mid] - start)) <= maxWidth)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo == 0 ? cuts[0] : cuts[lo - 1];
+}
+
+void breakParagraph(std::string_view p, float maxWidth, const MeasureFn& measure,
+                    std::vector<std::string>& out) {
+    if (maxWidth <= 0 || p.empty()) {
+        out.emplace_back(p);
+        return;
+    }
+    std::vector<Char> chars;
+    for (std::size_t pos = 0; pos < p.size();) {
+        const utf8::Decoded d = utf8::decodeAt(p, pos);
+        chars.push_back({pos, d.cp});
+        pos += d.length;
+    }
+    const std::vector<Break> breaks = findBreaks(p, chars);
+    auto fits = [&](std::size_t start, std::size_t k) {
+        return measure(p.substr(start, breaks[k].lineEnd - start)) <= maxWidth;
+    };
+
+    std::size_t start = 0, first = 0;  // first: the first break after start
+    while (start < p.size()) {
+        while (first < breaks.size() && breaks[first].lineEnd <= start) ++first;
+        // Greedy: the last break that still fits. Gallop forward, then bisect,
+        // so a line costs O(log n) measurements even when every character of a
+        // CJK paragraph is a break.
+        std::size_t best = breaks.size();  // none
+        if (fits(start, first)) {
+            std::size_t good = first, step = 1;
+            std::size_t bad = breaks.size();
+            while (good + step < breaks.size()) {
+                if (fits(start, good + step)) {
+                    good += step;
+                    step *= 2;
+                } else {
+                    bad = good + step;
+                    break;
+                }
+            }
+            while (bad - good > 1) {
+                const std::size_t mid = good + (bad - good) / 2;
+                if (fits(start, mid))
+                    good = mid;
+                else
+                    bad = mid;
+            }
+            best = good;
+        }
+        if (best == breaks.size()) {
+            const std::size_t cut = emergencyCut(p, chars, start, breaks[first].lineEnd, maxWidth, measure);
+            if (cut < breaks[first].lineEnd) {
+                // Spaces kept inside an unbreakable piece ("Bonjour !") do not
+                // end or start the split lines.
+                std::size_t lineEnd = cut;
+                while (lineEnd > start && isBreakSpace(static_cast<unsigned char>(p[lineEnd - 1]))) --lineEnd;
+                out.emplace_back(p.substr(start, (lineEnd > start ? lineEnd : cut) - start));
+                start = cut;
+                while (start < p.size() && isBreakSpace(static_cast<unsigned char>(p[start]))) ++start;
+                continue;
+            }
+            best = first;  // a single character: it goes on a line of its own
+        }
+        out.emplace_back(p.substr(start, breaks[best].lineEnd - start));
+        start = breaks[best].nextStart;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> breakLines(std::string_view utf8, float maxWidth, const MeasureFn& measure) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t nl = utf8.find('\n', begin);
+        std::string_view p =
+            utf8.substr(begin, nl == std::string_view::npos ? std::string_view::npos : nl - begin);
+        if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
+        breakParagraph(p, maxWidth, measure, lines);
+        if (nl == std::string_view::npos) break;
+        begin = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace oxyra

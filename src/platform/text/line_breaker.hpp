@@ -1,0 +1,36 @@
+#pragma once
+// Line breaking for the app's texts (Latin scripts, Japanese, Simplified
+// Chinese), independent of any font library: the caller supplies the measure.
+//
+// Rules, in the order they apply:
+//  - "\n" (or "\r\n") always ends a line.
+//  - Latin text breaks at spaces; the spaces at a break are dropped, so no line
+//    starts or ends with them. It also breaks after a hyphen inside a word
+//    ("Blutgas-" / "Analyse").
+//  - CJK characters (Han, kana, CJK punctuation, fullwidth forms) allow a break
+//    on either side, also next to Latin text ("Press START" / "ボタンを…").
+//  - Never before a closing mark (。、，．・：；？！）」』】〉》〕］｝ ー, small kana,
+//    ASCII , . ; : ! ? ) ] } %, …) and never after an opening mark （「『【〈《〔［｛
+//    ( [ { …), not even across spaces: "Bonjour !" keeps its "!".
+//  - Lines are filled greedily. A piece with no allowed break that is wider
+//    than the line is split between characters (never inside a UTF-8
+//    sequence, never before a combining mark); every line holds at least one
+//    character, so a line narrower than one glyph still makes progress.
+//  - maxWidth <= 0 turns wrapping off: only "\n" breaks.
+// Invalid UTF-8 bytes count as one character each and are passed through.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oxyra {
+
+/// Width of a piece of text, in the same unit as maxWidth. Expected to grow
+/// (not strictly) as the piece gets longer.
+using MeasureFn = std::function<float(std::string_view)>;
+
+/// Breaks `utf8` into lines no wider than `maxWidth` where the rules allow.
+/// An empty text gives one empty line; "a\n" gives "a" and "".
+std::vector<std::string> breakLines(std::string_view utf8, float maxWidth, const MeasureFn& measure);
+
+}  // namespace oxyra

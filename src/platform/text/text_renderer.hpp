@@ -1,0 +1,115 @@
+#pragma once
+// Lays out and rasterises the app's texts with SDL_ttf (HarfBuzz shaping),
+// using our own line breaker and the font catalog.
+//
+// A layout is measured without rasterising, so scenes can place things by the
+// height of a text before anything is drawn. Everything works without a window:
+// TTF needs no video subsystem.
+//
+// Ownership: the TextRenderer owns its font catalog and the open TTF fonts
+// (cached by file, face index, pixel size and script). Font files are mapped
+// into memory once and shared by all sizes: FreeType reading a 20 MB CJK
+// collection through file seeks made a CJK paragraph three times slower. A TextLayout is a plain value
+// and may outlive nothing but the renderer that rasterises it. All calls on
+// the app's one thread.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "platform/display/text_engine.hpp"  // TextAlign
+#include "platform/text/font_catalog.hpp"
+
+namespace oxyra {
+
+struct TextRequest {
+    std::string_view text;                 ///< UTF-8; invalid bytes are drawn as U+FFFD
+    std::string_view font = "Imago-Book";  ///< an app font name
+    float size = 14;                       ///< content units
+    float wrapWidth = 0;                   ///< content units; 0 = no wrapping (only "\n" breaks)
+    TextAlign align = TextAlign::Left;
+    float pixelsPerUnit = 1;
+    Script cjkPreference = Script::Japanese;  ///< how Han-only text is read, from the interface language
+};
+
+struct TextLayout {
+    std::vector<std::string> lines;
+    std::vector<float> lineWidths;  ///< content units
+    float width = 0;                ///< content units: the wrap width when wrapping, else the widest line
+    float height = 0;               ///< content units: lines * lineSkip
+    float lineSkip = 0;             ///< content units
+
+    // What rasterize() needs, in pixels.
+    FontFace face;
+    Script script = Script::Latin;
+    int pixelSize = 0;
+    int boxWidthPx = 0;
+    int lineSkipPx = 0;
+    std::vector<int> lineWidthsPx;
+    TextAlign align = TextAlign::Left;
+};
+
+struct TextSurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using TextSurfacePtr = std::unique_ptr<SDL_Surface, TextSurfaceFree>;
+
+class TextRenderer {
+public:
+    explicit TextRenderer(FontCatalog::Options fonts);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    /// Breaks and measures the text at pixel size round(size * pixelsPerUnit).
+    /// Nothing when no font can be found or opened.
+    std::optional<TextLayout> layout(const TextRequest& request);
+
+    /// The layout as an RGBA32 surface of round(width * ppu) x (lines *
+    /// lineSkipPx) pixels: white glyphs on transparent white, each line
+    /// aligned in the box; the caller tints. Null on failure.
+    TextSurfacePtr rasterize(const TextLayout& layout);
+
+    FontCatalog& catalog() { return catalog_; }
+
+    /// How many fonts stay open at once; the least recently used is closed.
+    static constexpr std::size_t kMaxOpenFonts = 32;
+
+private:
+    struct TtfLibrary {
+        bool ok;
+        TtfLibrary();
+        ~TtfLibrary();
+        TtfLibrary(const TtfLibrary&) = delete;
+        TtfLibrary& operator=(const TtfLibrary&) = delete;
+    };
+    struct FontClose {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    using FontPtr = std::unique_ptr<TTF_Font, FontClose>;
+    using FontKey = std::tuple<std::string, int, int, Script>;  // file, face index, pixel size, script
+    class FontFile;  // a font file's bytes in memory, shared by every size opened from it
+    struct OpenFont {
+        std::shared_ptr<const FontFile> file;  // declared first: outlives the font
+        FontPtr font;
+        std::uint64_t lastUse = 0;
+    };
+
+    TTF_Font* font(const FontFace& face, Script script, int pixelSize);
+    std::shared_ptr<const FontFile> fontFile(const std::string& path);
+
+    TtfLibrary ttf_;  // first member: TTF_Quit runs after every font is closed
+    FontCatalog catalog_;
+    std::map<std::string, std::weak_ptr<const FontFile>> files_;
+    std::map<FontKey, OpenFont> fonts_;
+    std::uint64_t useCounter_ = 0;
+};
+
+}  // namespace oxyra

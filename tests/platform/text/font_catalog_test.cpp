@@ -1,0 +1,173 @@
+#include "platform/text/font_catalog.hpp"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oxyra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the font file itself says about a face, independent of fontconfig.
+struct FaceNames {
+    std::string family, style;
+};
+
+FaceNames namesInFile(const FontFace& face) {
+    EXPECT_EQ(TTF_Init(), 0);
+    FaceNames names;
+    if (TTF_Font* f = TTF_OpenFontIndex(face.file.string().c_str(), 12, face.index)) {
+        if (const char* fam = TTF_FontFaceFamilyName(f)) names.family = fam;
+        if (const char* st = TTF_FontFaceStyleName(f)) names.style = st;
+        TTF_CloseFont(f);
+    }
+    TTF_Quit();
+    return names;
+}
+
+struct ResolveCase {
+    const char* fontName;
+    Script script;
+    const char* file;
+    int index;
+    const char* family;
+    const char* style;
+};
+
+class ResolveTable : public ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolveTable, FindsTheRightFaceOfTheRightFile) {
+    const ResolveCase& c = GetParam();
+    std::vector<std::string> logLines;
+    FontCatalog catalog({{}, true, [&](std::string_view l) { logLines.emplace_back(l); }});
+    const auto face = catalog.resolve(c.fontName, c.script);
+    ASSERT_TRUE(face.has_value());
+    EXPECT_TRUE(fs::is_regular_file(face->file)) << face->file;
+    EXPECT_EQ(face->file.filename(), c.file);
+    EXPECT_EQ(face->index, c.index);
+    EXPECT_EQ(face->family, c.family);
+    // The face index must select the face we want inside the collection.
+    const FaceNames names = namesInFile(*face);
+    EXPECT_EQ(names.family, c.family);
+    EXPECT_EQ(names.style, c.style);
+    EXPECT_TRUE(logLines.empty()) << logLines.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installed, ResolveTable,
+    ::testing::Values(
+        ResolveCase{"Imago-Book", Script::Latin, "DejaVuSans.ttf", 0, "DejaVu Sans", "Book"},
+        ResolveCase{"Imago-Medium", Script::Latin, "DejaVuSans-Bold.ttf", 0, "DejaVu Sans", "Bold"},
+        ResolveCase{"Imago-Book", Script::Japanese, "NotoSansCJK-Regular.ttc", 0, "Noto Sans CJK JP",
+                    "Regular"},
+        ResolveCase{"Imago-Medium", Script::Japanese, "NotoSansCJK-Bold.ttc", 0, "Noto Sans CJK JP", "Bold"},
+        ResolveCase{"Imago-Book", Script::Chinese, "NotoSansCJK-Regular.ttc", 2, "Noto Sans CJK SC",
+                    "Regular"},
+        ResolveCase{"Imago-Medium", Script::Chinese, "NotoSansCJK-Bold.ttc", 2, "Noto Sans CJK SC", "Bold"}));
+
+TEST(FontCatalog, UnknownNameGivesTheRegularFaceAndOneLogLine) {
+    std::vector<std::string> logLines;
+    FontCatalog catalog({{}, true, [&](std::string_view l) { logLines.emplace_back(l); }});
+    const auto book = catalog.resolve("Imago-Book", Script::Japanese);
+    EXPECT_EQ(catalog.resolve("Helvetica-Black", Script::Japanese), book);
+    EXPECT_EQ(catalog.resolve("Helvetica-Black", Script::Japanese), book);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("Helvetica-Black"), std::string::npos);
+}
+
+TEST(FontCatalog, SystemLookUpRejectsTheFamilyFontconfigSubstitutes) {
+    FontCatalog catalog({});
+    // fontconfig answers this with DejaVu Sans; the catalog must not accept it.
+    EXPECT_FALSE(catalog.findSystemFont("No Such Family Oxyra", FontWeight::Regular, "en").has_value());
+    EXPECT_TRUE(catalog.findSystemFont("DejaVu Sans", FontWeight::Bold, "de").has_value());
+}
+
+class BundledFonts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("oxyra_fonts_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "fonts");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(BundledFonts, UsedWithoutFontconfigAndReportedWhenMissing) {
+    const auto system = FontCatalog({}).resolve("Imago-Book", Script::Latin);
+    ASSERT_TRUE(system.has_value());
+    fs::create_symlink(system->file, dir / "fonts" / "DejaVuSans.ttf");
+
+    std::vector<std::string> logLines;
+    FontCatalog catalog({dir, false, [&](std::string_view l) { logLines.emplace_back(l); }});
+    const auto latin = catalog.resolve("Imago-Book", Script::Latin);
+    ASSERT_TRUE(latin.has_value());
+    EXPECT_EQ(latin->file, dir / "fonts" / "DejaVuSans.ttf");
+    EXPECT_EQ(latin->index, 0);
+    EXPECT_TRUE(logLines.empty());
+
+    // The bold file is missing: the bundled regular face stands in, with a log line.
+    const auto medium = catalog.resolve("Imago-Medium", Script::Latin);
+    ASSERT_TRUE(medium.has_value());
+    EXPECT_EQ(medium->file, latin->file);
+    ASSERT_EQ(logLines.size(), 1u);
+
+    // Nothing at all for Japanese: says so, and logs it.
+    EXPECT_FALSE(catalog.resolve("Imago-Book", Script::Japanese).has_value());
+    EXPECT_EQ(logLines.size(), 2u);
+}
+
+TEST_F(BundledFonts, SharedCollectionKeepsTheChineseFaceIndex) {
+    const auto system = FontCatalog({}).resolve("Imago-Book", Script::Chinese);
+    ASSERT_TRUE(system.has_value());
+    fs::create_symlink(system->file, dir / "fonts" / "NotoSansCJK-Regular.ttc");
+    FontCatalog catalog({dir, false, {}});
+    const auto sc = catalog.resolve("Imago-Book", Script::Chinese);
+    ASSERT_TRUE(sc.has_value());
+    EXPECT_EQ(sc->index, 2);
+    EXPECT_EQ(namesInFile(*sc).family, "Noto Sans CJK SC");
+}
+
+TEST(FontCatalog, CoverageOfTheChosenFaces) {
+    FontCatalog catalog({});
+    const auto latin = catalog.resolve("Imago-Book", Script::Latin);
+    const auto jp = catalog.resolve("Imago-Book", Script::Japanese);
+    ASSERT_TRUE(latin && jp);
+    const std::string european = "Größe café ñandú coração €–\n";
+    EXPECT_TRUE(coversText(*latin, european));
+    EXPECT_FALSE(coversText(*latin, "直"));
+    EXPECT_FALSE(coversText(*latin, "「OK」"));
+    EXPECT_TRUE(coversText(*jp, "Press STARTボタンを押してください。直" + european));
+    EXPECT_FALSE(coversText(FontFace{"/nonexistent/font.ttf", 0, {}}, "a"));
+}
+
+struct ScriptCase {
+    const char* text;
+    Script preference;
+    Script expected;
+};
+
+TEST(ChooseScript, Table) {
+    const ScriptCase cases[] = {
+        {"", Script::Japanese, Script::Latin},
+        {"Blutgasanalyse: Größe", Script::Chinese, Script::Latin},
+        {"\xff\xfe", Script::Japanese, Script::Latin},
+        {"ボタン", Script::Chinese, Script::Japanese},
+        {"血液ガス分析", Script::Chinese, Script::Japanese},  // kana wins over the preference
+        {"直", Script::Chinese, Script::Chinese},
+        {"直", Script::Japanese, Script::Japanese},
+        {"动脉血气分析", Script::Chinese, Script::Chinese},
+        {"Press 开始", Script::Chinese, Script::Chinese},
+        {"「OK」", Script::Chinese, Script::Chinese},  // CJK punctuation: the Latin font lacks it
+    };
+    for (const ScriptCase& c : cases) EXPECT_EQ(chooseScript(c.text, c.preference), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace oxyra

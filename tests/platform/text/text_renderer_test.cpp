@@ -1,0 +1,206 @@
+#include "platform/text/text_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace oxyra {
+namespace {
+
+// No SDL_Init, no window: the renderer must work on its own.
+class TextRendererTest : public ::testing::Test {
+protected:
+    TextRenderer renderer{FontCatalog::Options{}};
+};
+
+Uint8 alphaAt(const SDL_Surface* s, int x, int y) {
+    return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3];  // RGBA32
+}
+
+struct InkBox {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    int pixels = 0;
+};
+
+InkBox inkIn(const SDL_Surface* s, int y0 = 0, int y1 = -1) {
+    InkBox box;
+    if (y1 < 0) y1 = s->h;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (alphaAt(s, x, y) > 128) {
+                ++box.pixels;
+                box.minX = std::min(box.minX, x), box.maxX = std::max(box.maxX, x);
+                box.minY = std::min(box.minY, y), box.maxY = std::max(box.maxY, y);
+            }
+    return box;
+}
+
+// Width in pixels as SDL_ttf measures it in the layout's face, shaped as
+// Latin text (kerned) like the renderer does.
+int ttfWidth(const TextLayout& layout, const std::string& s) {
+    TTF_Init();
+    TTF_Font* f = TTF_OpenFontIndex(layout.face.file.string().c_str(), layout.pixelSize, layout.face.index);
+    int w = -1, h = 0;
+    if (f) TTF_SetFontScriptName(f, "Latn");
+    if (f) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    if (f) TTF_CloseFont(f);
+    TTF_Quit();
+    return w;
+}
+
+const char* const kGerman =
+    "Die arterielle Blutgasanalyse misst den Sauerstoff- und Kohlendioxidpartialdruck sowie den pH-Wert "
+    "des Blutes. Die Probe wird luftblasenfrei entnommen, sofort verschlossen und innerhalb kurzer Zeit "
+    "analysiert, damit sich die Werte nicht verändern.";
+
+const char* const kJapanese =
+    "動脈血ガス分析では、血液中の酸素分圧と二酸化炭素分圧、そしてpHを測定します。"
+    "採血後は気泡を取り除き、すぐに検体を密封して、できるだけ早く分析してください。";
+
+TEST_F(TextRendererTest, WrappedParagraphMeasuresWrapWidthByLinesTimesLineSkip) {
+    const float ppu = 2;
+    const float wrap = 260;  // wider than "Kohlendioxidpartialdruck"
+    const auto layout =
+        renderer.layout({kGerman, "Imago-Book", 16, wrap, TextAlign::Left, ppu, Script::Japanese});
+    ASSERT_TRUE(layout.has_value());
+    ASSERT_GT(layout->lines.size(), 3u);
+    EXPECT_EQ(layout->face.file.filename(), "DejaVuSans.ttf");
+    EXPECT_EQ(layout->pixelSize, 32);
+    EXPECT_FLOAT_EQ(layout->width, wrap);
+    EXPECT_FLOAT_EQ(layout->height, static_cast<float>(layout->lines.size()) * layout->lineSkip);
+    EXPECT_GT(layout->lineSkip, 16);  // a line skip is more than the em size
+
+    // Every line fits and is full: the next word would not have fitted (as
+    // measured by TTF itself), and nothing is lost but the breaking spaces.
+    std::string joined;
+    for (std::size_t i = 0; i < layout->lines.size(); ++i) {
+        const std::string& line = layout->lines[i];
+        EXPECT_LE(layout->lineWidths[i], wrap) << line;
+        EXPECT_FLOAT_EQ(layout->lineWidths[i] * ppu, static_cast<float>(ttfWidth(*layout, line)));
+        if (i + 1 < layout->lines.size()) {
+            std::istringstream next(layout->lines[i + 1]);
+            std::string word;
+            next >> word;
+            if (line.back() != '-') {
+                EXPECT_GT(ttfWidth(*layout, line + " " + word), wrap * ppu) << line;
+            }
+        }
+        joined += (i == 0 || joined.back() == '-' ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, kGerman);
+}
+
+TEST_F(TextRendererTest, LatinTextIsKerned) {
+    auto width = [&](const char* s) {
+        return renderer.layout({s, "Imago-Book", 40, 0, TextAlign::Left, 1})->width;
+    };
+    EXPECT_LT(width("AV"), width("A") + width("V") - 1);
+}
+
+TEST_F(TextRendererTest, JapaneseParagraphWrapsWithKinsokuInTheJapaneseFace) {
+    const auto layout =
+        renderer.layout({kJapanese, "Imago-Book", 15, 140, TextAlign::Left, 2, Script::Chinese});
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->face.index, 0);  // kana present: Japanese, whatever the preference
+    ASSERT_GT(layout->lines.size(), 3u);
+    std::string joined;
+    for (std::size_t i = 0; i < layout->lines.size(); ++i) {
+        EXPECT_LE(layout->lineWidths[i], 140.0f);
+        EXPECT_NE(layout->lines[i].rfind("、", 0), 0u);
+        EXPECT_NE(layout->lines[i].rfind("。", 0), 0u);
+        joined += layout->lines[i];
+    }
+    EXPECT_EQ(joined, kJapanese);
+}
+
+TEST_F(TextRendererTest, WithoutWrapTheBoxIsTheWidestLine) {
+    const auto layout = renderer.layout({"Hi\nHello there", "Imago-Medium", 20, 0, TextAlign::Left, 1});
+    ASSERT_TRUE(layout.has_value());
+    ASSERT_EQ(layout->lines.size(), 2u);
+    EXPECT_EQ(layout->face.file.filename(), "DejaVuSans-Bold.ttf");
+    EXPECT_FLOAT_EQ(layout->width, std::max(layout->lineWidths[0], layout->lineWidths[1]));
+    EXPECT_FLOAT_EQ(layout->width, layout->lineWidths[1]);
+    EXPECT_FLOAT_EQ(layout->height, 2 * layout->lineSkip);
+}
+
+TEST_F(TextRendererTest, SurfaceHasTheLayoutSizeAndInkOnlyOnTextLines) {
+    const float ppu = 1.5f;
+    const auto layout = renderer.layout({"Hello\n\nWorld \xff", "Imago-Book", 20, 0, TextAlign::Left, ppu});
+    ASSERT_TRUE(layout.has_value());
+    ASSERT_EQ(layout->lines.size(), 3u);
+    const TextSurfacePtr s = renderer.rasterize(*layout);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
+    EXPECT_EQ(s->w, static_cast<int>(std::lround(layout->width * ppu)));
+    EXPECT_FLOAT_EQ(static_cast<float>(s->h), layout->height * ppu);
+    const int skip = layout->lineSkipPx;
+    EXPECT_GT(inkIn(s.get(), 0, skip).pixels, 50);
+    EXPECT_EQ(inkIn(s.get(), skip, 2 * skip).pixels, 0);  // the empty line
+    EXPECT_GT(inkIn(s.get(), 2 * skip, 3 * skip).pixels, 50);
+    // White glyphs: the caller tints by colour modulation.
+    const auto* px = static_cast<const Uint8*>(s->pixels);
+    for (int i = 0; i < s->w * s->h; i += 7) {
+        const Uint8* p = px + (i / s->w) * s->pitch + (i % s->w) * 4;
+        ASSERT_EQ(p[0] & p[1] & p[2], 255);
+    }
+}
+
+TEST_F(TextRendererTest, AlignmentPlacesTheInkInTheBox) {
+    const float box = 200;
+    struct Case {
+        TextAlign align;
+        float expectedCentre;
+    };
+    const auto probe = renderer.layout({"Hi", "Imago-Book", 20, box, TextAlign::Left, 1});
+    ASSERT_TRUE(probe.has_value());
+    const float lineW = probe->lineWidths[0];
+    for (const Case c : {Case{TextAlign::Left, lineW / 2}, Case{TextAlign::Center, box / 2},
+                         Case{TextAlign::Right, box - lineW / 2}}) {
+        const auto layout = renderer.layout({"Hi", "Imago-Book", 20, box, c.align, 1});
+        ASSERT_TRUE(layout.has_value());
+        const TextSurfacePtr s = renderer.rasterize(*layout);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->w, 200);
+        const InkBox ink = inkIn(s.get());
+        ASSERT_GT(ink.pixels, 0);
+        EXPECT_NEAR((ink.minX + ink.maxX + 1) / 2.0f, c.expectedCentre, 3.0f) << static_cast<int>(c.align);
+    }
+}
+
+TEST_F(TextRendererTest, FaceIndexGivesJapaneseAndChineseGlyphForms) {
+    auto render = [&](Script preference) {
+        const auto layout = renderer.layout({"直", "Imago-Book", 64, 0, TextAlign::Left, 1, preference});
+        EXPECT_TRUE(layout.has_value());
+        return std::make_pair(layout->face.index, renderer.rasterize(*layout));
+    };
+    const auto [jpIndex, jp] = render(Script::Japanese);
+    const auto [scIndex, sc] = render(Script::Chinese);
+    EXPECT_EQ(jpIndex, 0);
+    EXPECT_EQ(scIndex, 2);
+    ASSERT_TRUE(jp && sc);
+    ASSERT_EQ(jp->w, sc->w);
+    ASSERT_EQ(jp->h, sc->h);
+    int differing = 0;
+    for (int y = 0; y < jp->h; ++y)
+        for (int x = 0; x < jp->w; ++x)
+            if (std::abs(alphaAt(jp.get(), x, y) - alphaAt(sc.get(), x, y)) > 128) ++differing;
+    // The forms differ in the inner strokes: a clear share of the ink, not edge noise.
+    EXPECT_GT(differing, inkIn(jp.get()).pixels / 20);
+}
+
+TEST_F(TextRendererTest, EmptyTextIsOneEmptyLine) {
+    const auto layout = renderer.layout({"", "Imago-Book", 20, 100, TextAlign::Center, 1});
+    ASSERT_TRUE(layout.has_value());
+    ASSERT_EQ(layout->lines.size(), 1u);
+    EXPECT_FLOAT_EQ(layout->height, layout->lineSkip);
+    const TextSurfacePtr s = renderer.rasterize(*layout);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(inkIn(s.get()).pixels, 0);
+}
+
+}  // namespace
+}  // namespace oxyra
