@@ -96,6 +96,7 @@ void Canvas::fillBox(const Affine& m, float w, float h, Color c, float alpha) {
 SDL_Texture* Canvas::imageTexture(const std::string& path, BaseDir base) {
     const std::string key = std::to_string(static_cast<int>(base)) + ':' + path;
     if (auto it = images_.find(key); it != images_.end()) return it->second;
+    if (base == BaseDir::Resource) requested_.insert(path);
     const fs::path file = chooseImageVariant(paths_.resolve(path, base), ppu_, [](const fs::path& p) {
         std::error_code ec;
         return fs::is_regular_file(p, ec);

@@ -64,7 +64,8 @@ public:
 
     [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
     [[nodiscard]] float pixelsPerUnit() const { return ppu_; }
-    /// Pictures that were asked for but could not be loaded, by path.
+    /// Every resource picture that was drawn (or tried), and every picture that could not be loaded.
+    [[nodiscard]] const std::set<std::string>& requestedImages() const { return requested_; }
     [[nodiscard]] const std::set<std::string>& missingImages() const { return missing_; }
     /// True when the last drawImage of this path drew the placeholder.
     [[nodiscard]] bool isMissing(const std::string& path) const { return missing_.count(path) != 0; }
@@ -85,7 +86,7 @@ private:
     float ppu_;
     std::unordered_map<std::string, SDL_Texture*> images_;  // null = known missing
     std::unordered_map<std::string, TextEntry> texts_;
-    std::set<std::string> missing_;
+    std::set<std::string> missing_, requested_;
     std::uint64_t frame_ = 0;
     std::optional<SDL_Rect> clip_;
 };
