@@ -11,31 +11,9 @@
 
 #include "app/headless.hpp"
 #include "platform/system/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace oxyra::testing {
-
-/// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        static int n = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("oxyra-test-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-    [[nodiscard]] std::filesystem::path operator/(const std::string& s) const { return path_ / s; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct Device {
     std::string model = "iPhone";

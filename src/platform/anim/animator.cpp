@@ -1,6 +1,7 @@
 #include "platform/anim/animator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace oxyra {
 
@@ -101,7 +102,12 @@ void Animator::stepTimers() {
             t->active = false;
         } else {
             t->due += t->interval;
-            if (t->due <= now_) t->due = now_ + (t->interval > 0 ? t->interval : 0);  // at most once a step
+            if (t->due <= now_) {
+                // At most once a step: after a stall the missed due times are
+                // skipped, but the timer stays on the grid it started on.
+                const double missed = t->interval > 0 ? std::floor((now_ - t->due) / t->interval) + 1 : 0;
+                t->due = t->interval > 0 ? t->due + missed * t->interval : now_;
+            }
         }
         t->fn(count);
     }
@@ -144,6 +150,8 @@ void Animator::stepTweens() {
         if (progress >= 1.0f) {
             t->active = false;
             if (t->opt.onComplete) {
+                // The callback may remove the node: it is freed after the callback.
+                const auto keep = t->node.lock();
                 auto cb = std::move(t->opt.onComplete);
                 cb();
             }

@@ -85,6 +85,17 @@ void Canvas::quad(const Affine& m, float w, float h, SDL_Texture* tex, Color c, 
                              {{p2.x, p2.y}, col, {1, 1}},
                              {{p3.x, p3.y}, col, {0, 1}}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    // SDL's software renderer turns a quad that is an upright rectangle into a
+    // copy with flips and a turn, and gets a mirrored quarter turn wrong (the
+    // picture comes out transposed). Two separate triangles are not merged.
+    const bool mirroredQuarterTurn =
+        tex && m.determinant() < 0 &&
+        std::fabs(m.a) + std::fabs(m.d) <= 1e-4f * (std::fabs(m.b) + std::fabs(m.c));
+    if (mirroredQuarterTurn) {
+        SDL_RenderGeometry(renderer_, tex, v, 4, idx, 3);
+        SDL_RenderGeometry(renderer_, tex, v, 4, idx + 3, 3);
+        return;
+    }
     SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
 }
 

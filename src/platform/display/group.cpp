@@ -17,7 +17,10 @@ std::vector<NodePtr>::iterator Group::find(const Node* node) {
 void Group::insert(const NodePtr& node) { insert(children_.size(), node); }
 
 void Group::insert(std::size_t index, const NodePtr& node) {
-    if (!node || node.get() == this) return;
+    if (!node) return;
+    // A group inside itself or inside one of its own children would be a loop.
+    for (const Node* g = this; g; g = g->parent_)
+        if (g == node.get()) return;
     NodePtr keep = node;  // the old group may hold the last reference
     if (keep->parent_) keep->parent_->remove(keep.get());
     index = std::min(index, children_.size());

@@ -17,6 +17,7 @@ public:
     /// Puts the node in front of all others (first leaving its old group).
     void insert(const NodePtr& node);
     /// Puts the node at a position from the back (0 = backmost), clamped.
+    /// Refused for this group itself and for the groups it lies in.
     void insert(std::size_t index, const NodePtr& node);
     /// Detaches the node if it is a child; returns whether it was.
     bool remove(Node* node);

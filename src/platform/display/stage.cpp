@@ -49,9 +49,10 @@ std::vector<NodePtr> Stage::touchTargetsAt(Point p, bool taps) const {
 }
 
 void Stage::setFocus(const NodePtr& node, int id) {
-    auto& f = fingers_[id];
-    f.focus = node;
-    f.focused = static_cast<bool>(node);
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;  // no such touch in progress
+    it->second.focus = node;
+    it->second.focused = static_cast<bool>(node);
 }
 
 bool Stage::deliver(const TouchEvent& ev, Finger& f) {
@@ -67,7 +68,8 @@ bool Stage::deliver(const TouchEvent& ev, Finger& f) {
         return true;
     }
     for (const NodePtr& n : touchTargetsAt({ev.x, ev.y}, false)) {
-        if (!n->touchListener()) continue;  // an earlier listener removed it
+        // An earlier listener may have removed the node or its listener.
+        if (!n->touchListener() || !n->onStage()) continue;
         TouchEvent e = ev;
         e.target = n.get();
         auto listener = n->touchListener();
@@ -78,6 +80,7 @@ bool Stage::deliver(const TouchEvent& ev, Finger& f) {
 }
 
 void Stage::touch(TouchPhase phase, float x, float y, int id, double now) {
+    lastTime_ = std::fmax(lastTime_, now);
     if (phase == TouchPhase::Began) {
         Finger f;
         f.xStart = x, f.yStart = y, f.start = now;
@@ -101,7 +104,7 @@ void Stage::touch(TouchPhase phase, float x, float y, int id, double now) {
 void Stage::deliverTap(float x, float y) {
     TapEvent ev{x, y, 1, nullptr};
     for (const NodePtr& n : touchTargetsAt({x, y}, true)) {
-        if (!n->tapListener()) continue;
+        if (!n->tapListener() || !n->onStage()) continue;
         TapEvent e = ev;
         e.target = n.get();
         auto listener = n->tapListener();

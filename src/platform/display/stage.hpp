@@ -31,9 +31,12 @@ public:
     /// Feeds one touch phase in content units; `now` is the app clock in ms.
     void touch(TouchPhase phase, float x, float y, int id, double now);
     /// Sends the rest of touch `id` to `node` alone (null releases it).
+    /// Does nothing when touch `id` is not in progress.
     void setFocus(const NodePtr& node, int id = 0);
     /// Cancels every touch in progress (e.g. when a modal dialog opens).
     void cancelAllTouches(double now);
+    /// The same, at the time of the latest touch phase seen.
+    void cancelAllTouches() { cancelAllTouches(lastTime_); }
 
     Handle addTouchListener(std::function<bool(const TouchEvent&)> fn) { return screenTouch_.add(std::move(fn)); }
     Handle addTapListener(std::function<bool(const TapEvent&)> fn) { return screenTap_.add(std::move(fn)); }
@@ -58,6 +61,7 @@ private:
 
     GroupPtr root_, overlay_;
     std::map<int, Finger> fingers_;
+    double lastTime_ = 0;
     ListenerList<bool(const TouchEvent&)> screenTouch_;
     ListenerList<bool(const TapEvent&)> screenTap_;
 };

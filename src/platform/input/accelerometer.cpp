@@ -44,7 +44,10 @@ void Accelerometer::setRate(double hz) {
 }
 
 void Accelerometer::step(double now) {
-    if (!source_ || now < next_) return;
+    // The due times are sums of periods, the frame times sums of frames: a
+    // microsecond of rounding must not drop an update that is due this frame.
+    constexpr double kSlackMs = 1e-3;
+    if (!source_ || now + kSlackMs < next_) return;
     const double dt = (now - last_) / 1000.0;
     last_ = now;
     // Keep the phase, but never deliver a backlog: one update per frame at most.

@@ -21,6 +21,9 @@ void Alerts::show(AlertSpec spec) {
 void Alerts::build() {
     if (queue_.empty()) return;
     open_ = true;
+    // Modal from the first moment: a finger already down (on a button, say)
+    // is cancelled rather than left to fire under the alert.
+    display_.stage().cancelAllTouches();
     const AlertSpec& s = queue_.front();
     const float W = display_.contentWidth(), H = display_.contentHeight();
     box_ = display_.newGroup(&layer_);
@@ -84,6 +87,9 @@ bool Alerts::pressIndex(int index) {
 
 void Alerts::close(int index) {
     if (!open_) return;
+    // The touch that pressed the button ends here: it must not go on to be a
+    // tap on whatever lies under the alert once it is gone.
+    display_.stage().cancelAllTouches();
     AlertSpec s = std::move(queue_.front());
     queue_.pop_front();
     open_ = false;

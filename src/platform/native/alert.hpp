@@ -1,8 +1,10 @@
 #pragma once
 // Alerts: a modal box with a title, a message and buttons, drawn in the app
 // over everything (a layer above all scenes and the bar). While one is open it
-// takes every touch. The callback gets the position (from 1) of the button
-// that closed it. Alerts asked for while one is open wait their turn.
+// takes every touch: opening it cancels the touches in progress, and the touch
+// that closes it ends there (no tap below). The callback gets the position
+// (from 1) of the button that closed it. Alerts asked for while one is open
+// wait their turn.
 #include <deque>
 #include <functional>
 #include <string>

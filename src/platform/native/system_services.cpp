@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -89,8 +90,24 @@ std::string base64(const std::string& in) {
     return out;
 }
 
-/// RFC 2047 encoded word, so any UTF-8 subject survives.
-std::string encodeHeader(const std::string& s) { return "=?UTF-8?B?" + base64(s) + "?="; }
+/// RFC 2047 encoded words, so any UTF-8 subject survives. A word holds at most
+/// 45 bytes of whole characters (75 characters in all, and no line break of
+/// the base64 inside); longer subjects are folded into several words.
+std::string encodeHeader(const std::string& s) {
+    constexpr std::size_t kBytesPerWord = 45;
+    std::string out;
+    std::size_t i = 0;
+    do {
+        const std::size_t rest = std::min(kBytesPerWord, s.size() - i);
+        std::size_t n = rest;
+        while (n > 0 && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) --n;
+        if (n == 0) n = rest;  // not UTF-8 after all: cut anywhere
+        if (!out.empty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + base64(s.substr(i, n)) + "?=";
+        i += n;
+    } while (i < s.size());
+    return out;
+}
 }  // namespace
 
 std::optional<std::string> makeMailDraft(const MailRequest& mail) {

@@ -54,7 +54,11 @@ void PhysicsWorld::stop() {
 }
 
 void PhysicsWorld::setGravity(float gx, float gy) {
-    if (world_) world_->SetGravity(b2Vec2(gx, gy));
+    if (!world_) return;
+    world_->SetGravity(b2Vec2(gx, gy));
+    // Box2D leaves sleeping bodies asleep when gravity changes: a ball resting
+    // in a tilted maze would never roll.
+    for (auto& b : bodies_) b.body->SetAwake(true);
 }
 
 Point PhysicsWorld::gravity() const {
@@ -65,6 +69,12 @@ Point PhysicsWorld::gravity() const {
 
 bool PhysicsWorld::validPolygon(const std::vector<Point>& pts) {
     if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) return false;
+    // Box2D welds corners closer than half the linear slop and asserts when
+    // fewer than three are left.
+    constexpr float kWeld = 0.5f * b2_linearSlop;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size(); ++j)
+            if (std::hypot(pts[i].x - pts[j].x, pts[i].y - pts[j].y) < kWeld) return false;
     // Convex: every turn in the same direction, with a real area.
     float sign = 0, area = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {

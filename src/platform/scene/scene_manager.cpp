@@ -104,8 +104,12 @@ void SceneManager::finishTransition() {
 }
 
 void SceneManager::removeScene(const std::string& id) {
+    if (live_.find(id) == live_.end()) return;
+    // A slide that involves the scene ends first; without its view the slide's
+    // tween would stop silently and the transition would never finish.
+    if (transition_.active && (id == transition_.from || id == transition_.to)) finishTransition();
     auto it = live_.find(id);
-    if (it == live_.end()) return;
+    if (it == live_.end()) return;  // the completion removed it already
     it->second->viewPtr()->removeSelf();
     removed_.push_back(std::move(it->second));
     live_.erase(it);

@@ -10,7 +10,8 @@
 // a running transition first completes that transition.
 //
 // removeScene(id) detaches the scene at once and destroys it at the end of the
-// frame (collect()), never inside the caller's callback.
+// frame (collect()), never inside the caller's callback. Removing a scene that
+// is sliding first completes the transition.
 #include <functional>
 #include <map>
 #include <memory>

@@ -38,6 +38,8 @@ std::optional<std::int64_t> Clock::parseLocal(const char* text) {
     tm.tm_isdst = -1;
     const std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    // mktime moves a day that does not exist (30 February) into the next month.
+    if (tm.tm_mday != d || tm.tm_mon != mo - 1 || tm.tm_year != y - 1900) return std::nullopt;
     return static_cast<std::int64_t>(t);
 }
 

@@ -13,6 +13,8 @@ namespace oxyra::files {
 namespace fs = std::filesystem;
 
 std::optional<std::string> readWhole(const fs::path& p) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return std::nullopt;  // opens fine, reads as empty
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

@@ -37,6 +37,12 @@ void ScrollView::setScrollHeight(float h) {
     scroller_.setExtent(scrollHeight(), spec_.height);
 }
 
+void ScrollView::scrollTo(float offset) {
+    // The content may have grown since the last touch.
+    scroller_.setExtent(scrollHeight(), spec_.height);
+    scroller_.setOffset(offset);
+}
+
 bool ScrollView::handle(const TouchEvent& ev) {
     switch (ev.phase) {
         case TouchPhase::Began:

@@ -21,7 +21,9 @@ public:
     void setScrollHeight(float h);
     [[nodiscard]] float scrollHeight() const;
     [[nodiscard]] float scrollOffset() const { return scroller_.offset(); }
-    void scrollTo(float offset) { scroller_.setOffset(offset); }
+    /// Scrolls to an offset (0 = top, negative = further down), clamped to the
+    /// content as it is now.
+    void scrollTo(float offset);
 
     static std::shared_ptr<ScrollView> make(Display& d, Animator& a, Group* parent, ScrollViewSpec spec);
 
