@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -91,12 +92,12 @@ const json& translations() {
 }
 
 const json& bank(const std::string& language) {
-    static std::vector<std::pair<std::string, json>> cache;
-    for (const auto& [name, value] : cache) {
-        if (name == language) return value;
-    }
-    cache.emplace_back(language, loadJson("etc/config/questions/languages/" + language + ".json"));
-    return cache.back().second;
+    // A map: references to its values stay valid as more banks are loaded.
+    static std::map<std::string, json> cache;
+    auto it = cache.find(language);
+    if (it == cache.end())
+        it = cache.emplace(language, loadJson("etc/config/questions/languages/" + language + ".json")).first;
+    return it->second;
 }
 
 bool isNonEmptyString(const json& value) { return value.is_string() && !value.get<std::string>().empty(); }

@@ -193,6 +193,7 @@ TEST_F(PhysicsTest, InvalidPolygonsAreRefusedWithoutAnAbort) {
          {{10, 0}, {8, 6}, {3, 10}, {-3, 10}, {-8, 6}, {-10, 0}, {-8, -6}, {-3, -10}, {5, -9}},
          false},
         {"self-intersecting", {{-10, -10}, {10, 10}, {10, -10}, {-10, 10}}, false},
+        {"star winding twice", {{0, -10}, {6, 8}, {-9.5f, -3}, {9.5f, -3}, {-6, 8}}, false},
         {"two corners almost on one spot", {{0, 0}, {0.02f, 0}, {30, 30}}, false},
         {"sliver", {{0, 0}, {100, 0}, {50, 0.001f}}, false},
     };

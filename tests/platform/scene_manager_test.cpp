@@ -115,6 +115,27 @@ TEST_F(SceneManagerTest, SlideRunsTheHandlersInOrderAndResetsBothViews) {
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"b:exited", "a:entered"}));
 }
 
+TEST_F(SceneManagerTest, EndOfASlideResetsTheWholeTransformOfBothViews) {
+    ASSERT_TRUE(scenes.gotoScene("a"));
+    advance(20);
+    ASSERT_TRUE(scenes.gotoScene("b", {.effect = "slideLeft", .time = 200}));
+    for (const char* id : {"a", "b"}) {
+        Group& v = viewOf(id);
+        v.y = 12, v.rotation = 30, v.alpha = 0.5f;
+        v.setScale(2);
+    }
+    advance(250);
+    for (const char* id : {"a", "b"}) {
+        const Group& v = viewOf(id);
+        EXPECT_EQ(v.x, 0) << id;
+        EXPECT_EQ(v.y, 0) << id;
+        EXPECT_EQ(v.rotation, 0) << id;
+        EXPECT_EQ(v.alpha, 1) << id;
+        EXPECT_EQ(v.xScale, 1) << id;
+        EXPECT_EQ(v.yScale, 1) << id;
+    }
+}
+
 TEST_F(SceneManagerTest, WithoutEffectTheSwitchHappensAtTheNextFrame) {
     scenes.gotoScene("a");
     advance(20);

@@ -124,6 +124,24 @@ TEST(StageTouch, FocusedNodeFreedMidTouchEndsItQuietly) {
     EXPECT_EQ(log, (std::vector<std::string>{"focused"}));
 }
 
+TEST(StageTouch, FocusedNodeTakenOffTheStageHearsNoMoreOfTheTouch) {
+    TouchWorld w;
+    std::vector<std::string> log;
+    auto r = w.stage.root().add<Rect>(100.0f, 100.0f);
+    r->anchorX = r->anchorY = 0;
+    r->onTouch([&](const TouchEvent& e) {
+        if (e.phase == TouchPhase::Began) w.stage.setFocus(r, e.id);
+        log.push_back(toString(e.phase));
+        return true;
+    });
+    w.began(50, 50);
+    r->removeSelf();  // still alive, held here, but gone from the screen
+    w.moved(60, 60);
+    w.ended(60, 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"began"}));
+    r->onTouch(nullptr);
+}
+
 TEST(StageTouch, TapsAreShortAndNearAndGoToTapListeners) {
     struct Case {
         float dx;

@@ -104,6 +104,16 @@ TEST_F(ButtonTest, KeepsTheFingerWhileArmedAndFiresOncePerPress) {
     EXPECT_EQ(log, (std::vector<std::string>{"began", "ended"}));
 }
 
+TEST_F(ButtonTest, ASecondFingerDoesNotTakeOverThePress) {
+    w.began(160, 240, 0);
+    w.began(160, 240, 1);
+    w.ended(160, 240, 1);  // the second finger lifts: nothing fires
+    EXPECT_EQ(releases, 0);
+    EXPECT_TRUE(button->isArmed());
+    w.ended(160, 240, 0);
+    EXPECT_EQ(releases, 1);
+}
+
 TEST_F(ButtonTest, DisabledButtonLetsTouchesThrough) {
     std::vector<std::string> log;
     auto below = w.display.newRect(nullptr, 160, 240, 300, 300);

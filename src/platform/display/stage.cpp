@@ -57,8 +57,9 @@ void Stage::setFocus(const NodePtr& node, int id) {
 
 bool Stage::deliver(const TouchEvent& ev, Finger& f) {
     if (f.focused) {
-        // A focused touch goes to its node alone; a node that is gone ends it.
-        if (auto n = f.focus.lock(); n && n->touchListener()) {
+        // A focused touch goes to its node alone; a node that is gone, or no
+        // longer on the stage, hears nothing more of it.
+        if (auto n = f.focus.lock(); n && n->touchListener() && n->onStage()) {
             TouchEvent e = ev;
             e.target = n.get();
             auto listener = n->touchListener();  // the listener may replace itself

@@ -75,8 +75,9 @@ bool PhysicsWorld::validPolygon(const std::vector<Point>& pts) {
     for (std::size_t i = 0; i < pts.size(); ++i)
         for (std::size_t j = i + 1; j < pts.size(); ++j)
             if (std::hypot(pts[i].x - pts[j].x, pts[i].y - pts[j].y) < kWeld) return false;
-    // Convex: every turn in the same direction, with a real area.
-    float sign = 0, area = 0;
+    // Convex: every turn in the same direction, going round exactly once (a
+    // star turns the same way at every corner but winds twice), with a real area.
+    float sign = 0, area = 0, turning = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const Point& a = pts[i];
         const Point& b = pts[(i + 1) % pts.size()];
@@ -86,7 +87,10 @@ bool PhysicsWorld::validPolygon(const std::vector<Point>& pts) {
         if (std::fabs(z) < 1e-6f) return false;  // collinear: Box2D asserts on it
         if (sign == 0) sign = z;
         if ((z > 0) != (sign > 0)) return false;
+        const float dot = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y);
+        turning += std::atan2(z, dot);
     }
+    if (std::fabs(std::fabs(turning) - 2 * std::numbers::pi_v<float>) > 0.01f) return false;
     return std::fabs(area) * 0.5f > 1e-4f;
 }
 

@@ -92,13 +92,18 @@ void SceneManager::finishTransition() {
     transition_.outTween.cancel();
     const std::string from = transition_.from, to = transition_.to;
     const Params params = transition_.params;
+    // Both views get their whole transform back, whatever a scene did to it.
+    auto reset = [](Group& v) {
+        v.x = v.y = v.rotation = 0;
+        v.xScale = v.yScale = v.alpha = 1;
+    };
     if (Scene* out = find(from); out && from != to) {
         out->view().isVisible = false;
-        out->view().x = 0;
+        reset(out->view());
         out->exited();
     }
     if (Scene* in = find(to)) {
-        in->view().x = 0;
+        reset(in->view());
         in->entered(params);
     }
 }

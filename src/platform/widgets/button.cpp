@@ -52,6 +52,8 @@ void Button::setEnabled(bool on) {
 
 bool Button::handle(const TouchEvent& ev) {
     if (!enabled_) return false;
+    // While one finger holds the button, other fingers do not take it over.
+    if (pressed_ && ev.id != finger_) return true;
     const bool inside = hitTest({ev.x, ev.y});
     switch (ev.phase) {
         case TouchPhase::Began:
