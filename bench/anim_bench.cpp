@@ -18,7 +18,8 @@ void BM_TweensAndTimers(benchmark::State& state) {
         root->insert(r);
         nodes.push_back(r);
         // Long tweens and far timers, so all 2,000 stay live while timing.
-        handles.push_back(anim.to(r, {.x = 300.0f, .alpha = 0.0f}, {.time = 1e9, .easing = Easing::InOutQuad}));
+        handles.push_back(
+            anim.to(r, {.x = 300.0f, .alpha = 0.0f}, {.time = 1e9, .easing = Easing::InOutQuad}));
         handles.push_back(anim.after(1e9 + i, [] {}));
     }
     double now = 0;

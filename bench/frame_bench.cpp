@@ -64,7 +64,8 @@ struct Fixture {
             for (int i = 0; i < 10; ++i) {
                 auto img = d.newImage(inner.get(), "images/pic.png", 24, 24);
                 img->x = 8.0f * i, img->rotation = rotated ? 11.0f * i : 0, img->alpha = 0.9f;
-                auto t = d.newText(inner.get(), {"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left},
+                auto t = d.newText(inner.get(),
+                                   {"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left},
                                    Color{0.2f, 0.2f, 0.2f});
                 t->x = 8.0f * i, t->y = 20;
                 auto r = d.newRect(outer.get(), 9.0f * i, 30, 14, 6, Color{0.9f, 0.1f, 0.1f});
@@ -102,7 +103,8 @@ void BM_DirectSdlDraws(benchmark::State& state) {
     // One text texture per label, as the stage uses.
     std::vector<SDL_Texture*> texts;
     for (int i = 0; i < 10; ++i) {
-        SurfacePtr s = f.rt->text->rasterize({"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left});
+        SurfacePtr s =
+            f.rt->text->rasterize({"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left});
         texts.push_back(SDL_CreateTextureFromSurface(f.renderer, s.get()));
     }
     struct Quad {
@@ -133,7 +135,9 @@ void BM_DirectSdlDraws(benchmark::State& state) {
             auto byte = [](float v) { return static_cast<Uint8>(v * 255.0f + 0.5f); };
             quad.color = {byte(col.r), byte(col.g), byte(col.b), byte(c->alpha)};
             for (int k = 0; k < 4; ++k) quad.v[k] = {{p[k].x, p[k].y}, quad.color, uv[k]};
-            quad.tex = c->kind() == NodeKind::Image ? pic : c->kind() == NodeKind::Text ? texts[quads.size() % 10] : nullptr;
+            quad.tex = c->kind() == NodeKind::Image  ? pic
+                       : c->kind() == NodeKind::Text ? texts[quads.size() % 10]
+                                                     : nullptr;
             quad.straight = std::fabs(q.b) < 1e-6f && std::fabs(q.c) < 1e-6f;
             quad.rect = {std::fmin(p[0].x, p[2].x), std::fmin(p[0].y, p[2].y), std::fabs(p[2].x - p[0].x),
                          std::fabs(p[2].y - p[0].y)};

@@ -24,7 +24,8 @@ std::string shortest(double v) {
 
 DisplayProfile chooseProfile(std::string_view model, int pw, int ph) {
     if (startsWith(model, "iPad")) return {Profile::IPad, "iPad", 360, 480, Scaling::Letterbox};
-    if (startsWith(model, "iP") && ph > 960) return {Profile::TallIOS, "tall iOS", 320, 568, Scaling::Letterbox};
+    if (startsWith(model, "iP") && ph > 960)
+        return {Profile::TallIOS, "tall iOS", 320, 568, Scaling::Letterbox};
     if (startsWith(model, "iP")) return {Profile::IOS, "iOS", 320, 480, Scaling::Letterbox};
     if (pw > 0 && static_cast<double>(ph) / pw > 1.72)
         return {Profile::TallOther, "tall other", 320, 570, Scaling::Letterbox};
@@ -50,7 +51,8 @@ double aspectKey(int pw, int ph) {
     return std::strtod(text.substr(0, 4).c_str(), nullptr);
 }
 
-std::string deviceClass(std::string_view model, int pw, int ph, const std::function<void(const std::string&)>& log) {
+std::string deviceClass(std::string_view model, int pw, int ph,
+                        const std::function<void(const std::string&)>& log) {
     std::string cls;
     if (startsWith(model, "iP")) {
         if (startsWith(model, "iPad")) {

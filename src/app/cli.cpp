@@ -48,7 +48,8 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
             if (!value(v)) return "--pixels needs WIDTHxHEIGHT";
             int w = 0, h = 0;
             char tail = 0;
-            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384)
+            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 ||
+                h > 16384)
                 return "--pixels needs WIDTHxHEIGHT, for example 640x1136";
             o.pixelWidth = w, o.pixelHeight = h;
         } else if (a == "--documents") {
@@ -109,9 +110,10 @@ AppOptions appOptions(const CliOptions& cli) {
     if (!cli.documents.empty()) o.paths.documents = cli.documents;
     if (!cli.temp.empty()) o.paths.temporary = cli.temp;
     // The content host: the flag, else the settings file, else the default.
-    const std::filesystem::path cfg = cli.configFile.empty() ? defaultConfigFile() : std::filesystem::path(cli.configFile);
-    if (auto j = files::readJson(cfg); j && j->is_object() && j->contains("contentHost") &&
-                                       (*j)["contentHost"].is_string())
+    const std::filesystem::path cfg =
+        cli.configFile.empty() ? defaultConfigFile() : std::filesystem::path(cli.configFile);
+    if (auto j = files::readJson(cfg);
+        j && j->is_object() && j->contains("contentHost") && (*j)["contentHost"].is_string())
         o.contentHost = (*j)["contentHost"].get<std::string>();
     if (!cli.contentHost.empty()) o.contentHost = cli.contentHost;
     if (!validHost(o.contentHost)) {

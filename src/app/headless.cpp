@@ -56,9 +56,15 @@ void HeadlessDriver::tap(float x, float y) {
     rt().stage.touch(TouchPhase::Ended, x, y, 0, rt().clock.now());
 }
 
-void HeadlessDriver::press(float x, float y) { rt().stage.touch(TouchPhase::Began, x, y, 0, rt().clock.now()); }
-void HeadlessDriver::move(float x, float y) { rt().stage.touch(TouchPhase::Moved, x, y, 0, rt().clock.now()); }
-void HeadlessDriver::release(float x, float y) { rt().stage.touch(TouchPhase::Ended, x, y, 0, rt().clock.now()); }
+void HeadlessDriver::press(float x, float y) {
+    rt().stage.touch(TouchPhase::Began, x, y, 0, rt().clock.now());
+}
+void HeadlessDriver::move(float x, float y) {
+    rt().stage.touch(TouchPhase::Moved, x, y, 0, rt().clock.now());
+}
+void HeadlessDriver::release(float x, float y) {
+    rt().stage.touch(TouchPhase::Ended, x, y, 0, rt().clock.now());
+}
 
 void HeadlessDriver::drag(float x1, float y1, float x2, float y2, double ms) {
     press(x1, y1);
@@ -134,10 +140,11 @@ namespace {
 void dumpNode(const Node& n, const Canvas& canvas, int depth, std::ostringstream& out) {
     const Bounds b = n.contentBounds();
     char buf[160];
-    std::snprintf(buf, sizeof buf, " [%.1f %.1f %.1f %.1f] alpha %.2f%s", b.xMin, b.yMin, b.width(), b.height(),
-                  n.alpha, n.isVisible ? "" : " hidden");
+    std::snprintf(buf, sizeof buf, " [%.1f %.1f %.1f %.1f] alpha %.2f%s", b.xMin, b.yMin, b.width(),
+                  b.height(), n.alpha, n.isVisible ? "" : " hidden");
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << n.describe();
-    if (n.kind() == NodeKind::Image && canvas.isMissing(static_cast<const Image&>(n).path())) out << " (placeholder)";
+    if (n.kind() == NodeKind::Image && canvas.isMissing(static_cast<const Image&>(n).path()))
+        out << " (placeholder)";
     if (!n.id.empty()) out << " id=" << n.id;
     out << buf << '\n';
     if (n.kind() == NodeKind::Group)
@@ -206,11 +213,11 @@ struct Shape {
     const char* name;
     const char* args;  // n = number, t = quoted text, w = word, f = file (word or text)
 };
-const Shape kShapes[] = {{"wait", "n"},        {"tap", "nn"},          {"press", "nn"},     {"move", "nn"},
-                         {"release", "nn"},    {"drag", "nnnnn"},      {"tilt", "n"},       {"gravity", "nn"},
-                         {"shake", "nn"},      {"type", "t"},          {"key", "w"},        {"alert", "t"},
-                         {"screenshot", "f"},  {"expect-text", "t"},   {"expect-no-text", "t"},
-                         {"expect-scene", "w"}, {"dump", ""},          {"quit", ""}};
+const Shape kShapes[] = {
+    {"wait", "n"},         {"tap", "nn"},  {"press", "nn"},     {"move", "nn"},       {"release", "nn"},
+    {"drag", "nnnnn"},     {"tilt", "n"},  {"gravity", "nn"},   {"shake", "nn"},      {"type", "t"},
+    {"key", "w"},          {"alert", "t"}, {"screenshot", "f"}, {"expect-text", "t"}, {"expect-no-text", "t"},
+    {"expect-scene", "w"}, {"dump", ""},   {"quit", ""}};
 }  // namespace
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
@@ -247,7 +254,8 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                 if (spec[i] == 't') ok = quoted;
                 if (spec[i] == 'w') ok = !quoted && !args[i].empty();
             }
-            if (ok && c.name == "key") ok = args[0] == "Return" || args[0] == "Escape" || args[0] == "Backspace";
+            if (ok && c.name == "key")
+                ok = args[0] == "Return" || args[0] == "Escape" || args[0] == "Backspace";
             if (!ok) {
                 error = "line " + std::to_string(n) + ": bad arguments for " + c.name;
                 return false;

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "config.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
+#include "config.hpp"
 #include "platform/core/log.hpp"
 
 namespace oxyra {

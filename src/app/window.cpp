@@ -103,9 +103,9 @@ int runWindow(AppOptions opt) {
     SDL_Rect usable{0, 0, 1280, 900};
     SDL_GetDisplayUsableBounds(0, &usable);
     const double fit = std::min(1.0, std::min(usable.w * 0.95 / pw, usable.h * 0.92 / ph));
-    SDL_Window* win = SDL_CreateWindow("Oxyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       static_cast<int>(pw * fit), static_cast<int>(ph * fit),
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* win =
+        SDL_CreateWindow("Oxyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(pw * fit),
+                         static_cast<int>(ph * fit), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         std::cerr << "oxyra: cannot open a window: " << SDL_GetError() << '\n';
         SDL_Quit();
@@ -148,7 +148,9 @@ int runWindow(AppOptions opt) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
-                    case SDL_QUIT: running = false; break;
+                    case SDL_QUIT:
+                        running = false;
+                        break;
                     case SDL_MOUSEBUTTONDOWN:
                         if (e.button.button == SDL_BUTTON_LEFT) {
                             mouseDown = true;
@@ -159,7 +161,8 @@ int runWindow(AppOptions opt) {
                         }
                         break;
                     case SDL_MOUSEMOTION:
-                        if (mouseDown) rt.touchAtPixel(TouchPhase::Moved, e.motion.x * dpi, e.motion.y * dpi, 0, ow, oh);
+                        if (mouseDown)
+                            rt.touchAtPixel(TouchPhase::Moved, e.motion.x * dpi, e.motion.y * dpi, 0, ow, oh);
                         if (rightDown && sim) {
                             sim->nudge(static_cast<float>(e.motion.x - rightX) / 2);
                             rightX = e.motion.x;
@@ -172,23 +175,33 @@ int runWindow(AppOptions opt) {
                         }
                         if (e.button.button == SDL_BUTTON_RIGHT) rightDown = false;
                         break;
-                    case SDL_TEXTINPUT: rt.keyboard.textInput(e.text.text); break;
+                    case SDL_TEXTINPUT:
+                        rt.keyboard.textInput(e.text.text);
+                        break;
                     case SDL_KEYDOWN:
                         switch (e.key.keysym.sym) {
                             case SDLK_RETURN:
-                            case SDLK_KP_ENTER: rt.keyboard.key(Key::Return); break;
-                            case SDLK_BACKSPACE: rt.keyboard.key(Key::Backspace); break;
-                            case SDLK_ESCAPE: rt.keyboard.key(Key::Escape); break;
+                            case SDLK_KP_ENTER:
+                                rt.keyboard.key(Key::Return);
+                                break;
+                            case SDLK_BACKSPACE:
+                                rt.keyboard.key(Key::Backspace);
+                                break;
+                            case SDLK_ESCAPE:
+                                rt.keyboard.key(Key::Escape);
+                                break;
                             case SDLK_SPACE:
                                 if (sim && !rt.keyboard.hasFocus()) sim->shake();
                                 break;
                             case SDLK_0:
                                 if (sim && !rt.keyboard.hasFocus()) sim->upright();
                                 break;
-                            default: break;
+                            default:
+                                break;
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
             app.frame(static_cast<double>(SDL_GetTicks64() - t0));

@@ -11,7 +11,7 @@
 namespace oxyra {
 namespace {
 
-const char* const kLanguages[] = {"english", "german", "french", "dutch", "italian",
+const char* const kLanguages[] = {"english",    "german",  "french",   "dutch",  "italian",
                                   "portuguese", "spanish", "japanese", "chinese"};
 
 /// Every text a user of the language can see, from the table and the bank.
@@ -54,7 +54,8 @@ TEST(FontCoverage, EveryTextOfEveryLanguageHasItsGlyphs) {
                 }
                 auto face = catalog.resolve(font, s);
                 ASSERT_TRUE(face) << font << " " << lang;
-                EXPECT_TRUE(coversText(*face, t)) << lang << " / " << font << " (" << face->file << "): " << t;
+                EXPECT_TRUE(coversText(*face, t))
+                    << lang << " / " << font << " (" << face->file << "): " << t;
             }
         }
     }

@@ -19,10 +19,10 @@ struct CliRun {
 
 CliRun runScript(const TempDir& dir, const std::string& script, const std::string& extra = "") {
     files::writeWhole(dir / "script.txt", script);
-    const std::string cmd = std::string(OXYRA_BINARY) + " --headless --script " + (dir / "script.txt").string() +
-                            " --documents " + (dir / "docs").string() + " --temp " + (dir / "tmp").string() +
-                            " --clock 2024-03-05T10:00:00 " + extra + " >" + (dir / "out.txt").string() + " 2>" +
-                            (dir / "err.txt").string();
+    const std::string cmd = std::string(OXYRA_BINARY) + " --headless --script " +
+                            (dir / "script.txt").string() + " --documents " + (dir / "docs").string() +
+                            " --temp " + (dir / "tmp").string() + " --clock 2024-03-05T10:00:00 " + extra +
+                            " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, files::readWhole(dir / "out.txt").value_or(""),
             files::readWhole(dir / "err.txt").value_or("")};
@@ -30,8 +30,10 @@ CliRun runScript(const TempDir& dir, const std::string& script, const std::strin
 
 TEST(HeadlessCli, ExitCodes) {
     TempDir dir;
-    CliRun ok = runScript(dir, "# a comment\nwait 1000\nexpect-scene appdata.menus.main_menu\nexpect-text \"Play\"\n"
-                            "expect-no-text \"Nothing here\"\nquit\nexpect-text \"never checked\"\n");
+    CliRun ok =
+        runScript(dir,
+                  "# a comment\nwait 1000\nexpect-scene appdata.menus.main_menu\nexpect-text \"Play\"\n"
+                  "expect-no-text \"Nothing here\"\nquit\nexpect-text \"never checked\"\n");
     EXPECT_EQ(ok.code, 0) << ok.err;
     CliRun failed = runScript(dir, "wait 1000\n\nexpect-text \"Nothing here\"\n");
     EXPECT_EQ(failed.code, 1);
@@ -39,10 +41,10 @@ TEST(HeadlessCli, ExitCodes) {
     CliRun bad = runScript(dir, "wait 100\nfly 3 4\n");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
-    EXPECT_EQ(runScript(dir, "tap 3\n").code, 2);                // missing argument
-    EXPECT_EQ(runScript(dir, "expect-text \"open\n").code, 2);   // unterminated text
+    EXPECT_EQ(runScript(dir, "tap 3\n").code, 2);               // missing argument
+    EXPECT_EQ(runScript(dir, "expect-text \"open\n").code, 2);  // unterminated text
     EXPECT_EQ(runScript(dir, "key Tab\n").code, 2);
-    EXPECT_EQ(runScript(dir, "alert \"OK\"\n").code, 1);         // no alert on screen
+    EXPECT_EQ(runScript(dir, "alert \"OK\"\n").code, 1);  // no alert on screen
     EXPECT_EQ(runScript(dir, "wait 1000\ntap \"No such\"\n").code, 1);
 }
 
@@ -50,7 +52,7 @@ TEST(HeadlessCli, DebugLogAndScreenshotAtDevicePixels) {
     TempDir dir;
     const auto shot = (dir / "menu.png").string();
     CliRun r = runScript(dir, "wait 1200\nscreenshot \"" + shot + "\"\ndump\n",
-                      "--debug --device-model iPad --pixels 768x1024");
+                         "--debug --device-model iPad --pixels 768x1024");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Running app as ipad"), std::string::npos);
     EXPECT_NE(r.out.find("text \"Play\""), std::string::npos);  // the dump
@@ -67,7 +69,8 @@ TEST(HeadlessCli, DebugLogAndScreenshotAtDevicePixels) {
 TEST(HeadlessScript, ParsesQuotesAndComments) {
     std::vector<ScriptCommand> cmds;
     std::string err;
-    ASSERT_TRUE(parseScript("tap \"Say \\\"hi\\\"\"  # trailing\n drag 1 2 3 4 100\ntilt -45.5\n", cmds, err)) << err;
+    ASSERT_TRUE(parseScript("tap \"Say \\\"hi\\\"\"  # trailing\n drag 1 2 3 4 100\ntilt -45.5\n", cmds, err))
+        << err;
     ASSERT_EQ(cmds.size(), 3u);
     EXPECT_EQ(cmds[0].name, "tap-text");
     EXPECT_EQ(cmds[0].args[0], "Say \"hi\"");

@@ -9,8 +9,9 @@ namespace {
 
 TEST(Helper, MiniGameScoreBands) {
     const Range drag{35, 40, 37, 10};
-    const std::pair<double, double> cases[] = {{35, 1},  {40, 1},   {37.5, 1}, {34, 0.5}, {41, 0.5}, {47, 0.5},
-                                               {27, 0.5}, {26.9, 0}, {48, 0},   {47.01, 0}, {-5, 0}};
+    const std::pair<double, double> cases[] = {{35, 1},   {40, 1},    {37.5, 1}, {34, 0.5},
+                                               {41, 0.5}, {47, 0.5},  {27, 0.5}, {26.9, 0},
+                                               {48, 0},   {47.01, 0}, {-5, 0}};
     for (auto [v, band] : cases) EXPECT_EQ(getMiniGameScore(drag, v), band) << v;
     const Range angle{42, 47, 45, 10};
     for (auto [v, band] : std::initializer_list<std::pair<double, double>>{
@@ -23,11 +24,12 @@ TEST(Helper, MiniGameScoreBands) {
 }
 
 TEST(Helper, TimeTexts) {
-    const std::pair<double, const char*> cases[] = {
-        {0, "00:00"},       {9.99, "00:09"},       {65, "01:05"},      {3599.5, "59:59"},
-        {3599.9, "59:59"},  {3600, "01:00:00"},    {37230, "10:20:30"}, {360000, "100:00:00"},
-        {-3, "00:00"},  // a clock that went backwards gives no negative time
-    };
+    const std::pair<double, const char*> cases[] =
+        {
+            {0, "00:00"},      {9.99, "00:09"},    {65, "01:05"},       {3599.5, "59:59"},
+            {3599.9, "59:59"}, {3600, "01:00:00"}, {37230, "10:20:30"}, {360000, "100:00:00"},
+            {-3, "00:00"},  // a clock that went backwards gives no negative time
+        };
     for (auto [s, text] : cases) EXPECT_EQ(getTimeAsStr(s), text) << s;
     EXPECT_EQ(timeTextSeconds("59:00"), 3540);
     EXPECT_EQ(timeTextSeconds("01:00:05"), 3605);
@@ -53,11 +55,12 @@ TEST(Helper, SortScoreboard) {
     nlohmann::json full = nlohmann::json::array();
     for (int i = 10; i >= 1; --i) full.push_back(entry(i, "01:00", std::to_string(i)));
     const V old{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"};
-    EXPECT_EQ(tags(sortScoreboard(full, entry(0, "00:10", "n"))), old);   // worse than all: unchanged
-    EXPECT_EQ(tags(sortScoreboard(full, entry(1, "01:00", "n"))), old);   // equal to the tenth: stays behind it
-    EXPECT_EQ(tags(sortScoreboard(full, entry(1, "00:59", "n"))),         // beats only the tenth
+    EXPECT_EQ(tags(sortScoreboard(full, entry(0, "00:10", "n"))), old);  // worse than all: unchanged
+    EXPECT_EQ(tags(sortScoreboard(full, entry(1, "01:00", "n"))),
+              old);                                                // equal to the tenth: stays behind it
+    EXPECT_EQ(tags(sortScoreboard(full, entry(1, "00:59", "n"))),  // beats only the tenth
               (V{"10", "9", "8", "7", "6", "5", "4", "3", "2", "n"}));
-    EXPECT_EQ(tags(sortScoreboard(full, entry(11, "09:00", "n"))),        // first: pushes the tenth out
+    EXPECT_EQ(tags(sortScoreboard(full, entry(11, "09:00", "n"))),  // first: pushes the tenth out
               (V{"n", "10", "9", "8", "7", "6", "5", "4", "3", "2"}));
     // Equal score and time: after the old entry.
     nlohmann::json two = {entry(5, "02:00", "a"), entry(4, "01:00", "b")};
@@ -68,8 +71,9 @@ TEST(Helper, SortScoreboard) {
     auto out = sortScoreboard(hour, entry(5, "59:00", "n"));
     EXPECT_EQ(tags(out), (V{"n", "h"}));
     EXPECT_EQ(out[1]["time"], "01:00:05");
-    EXPECT_EQ(tags(sortScoreboard(nlohmann::json::array({entry(5, "59:00", "m")}), entry(5, "01:00:05", "n"))),
-              (V{"m", "n"}));
+    EXPECT_EQ(
+        tags(sortScoreboard(nlohmann::json::array({entry(5, "59:00", "m")}), entry(5, "01:00:05", "n"))),
+        (V{"m", "n"}));
 }
 
 TEST(Helper, DateFilesAndFolders) {
@@ -77,8 +81,10 @@ TEST(Helper, DateFilesAndFolders) {
     auto& ctx = app.ctx();
     EXPECT_EQ(getToday(ctx), "05/03/2024");
     createSubFoldersFromFilename(ctx, "course-material/iphone/english/anticoagulant/anticoagulant1@2x.png");
-    EXPECT_TRUE(std::filesystem::is_directory(app.documents() / "course-material/iphone/english/anticoagulant"));
-    EXPECT_FALSE(std::filesystem::exists(app.documents() / "course-material/iphone/english/anticoagulant/anticoagulant1@2x.png"));
+    EXPECT_TRUE(
+        std::filesystem::is_directory(app.documents() / "course-material/iphone/english/anticoagulant"));
+    EXPECT_FALSE(std::filesystem::exists(
+        app.documents() / "course-material/iphone/english/anticoagulant/anticoagulant1@2x.png"));
     const auto before = std::distance(std::filesystem::directory_iterator(app.documents()), {});
     createSubFoldersFromFilename(ctx, "bare.png");  // no folder part: nothing
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app.documents()), {}), before);

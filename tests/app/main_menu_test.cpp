@@ -56,7 +56,8 @@ TEST(MainMenu, FooterSlidesUpAfter900ms) {
     app->start();
     auto& root = app->rt().stage.root();
     auto footer = std::find_if(root.children().begin(), root.children().end(), [](const NodePtr& n) {
-        return n->kind() == NodeKind::Group && countImages(static_cast<const Group&>(*n), "images/common/logos/tivex-small.png");
+        return n->kind() == NodeKind::Group &&
+               countImages(static_cast<const Group&>(*n), "images/common/logos/tivex-small.png");
     });
     ASSERT_NE(footer, root.children().end());
     while (app->now() + 1000.0 / 60 < 900 - 1e-6) app->frame();
@@ -74,7 +75,8 @@ TEST(MainMenu, ScoreboardRowDimmedWithoutScores) {
         app->start();
         app->advance(1000);
         int builds = 0;
-        app->rt().scenes.registerScene("appdata.main.scoreboard.main", [&] { return std::make_unique<StandIn>(builds); });
+        app->rt().scenes.registerScene("appdata.main.scoreboard.main",
+                                       [&] { return std::make_unique<StandIn>(builds); });
         EXPECT_FLOAT_EQ(app->findText("Scoreboard")->alpha, 0.4f);
         ASSERT_TRUE(app->tapText("Scoreboard"));
         const Bounds b = app->findText("Scoreboard")->contentBounds();
@@ -89,7 +91,8 @@ TEST(MainMenu, ScoreboardRowDimmedWithoutScores) {
     app->start();
     app->advance(1000);
     int builds = 0;
-    app->rt().scenes.registerScene("appdata.main.scoreboard.main", [&] { return std::make_unique<StandIn>(builds); });
+    app->rt().scenes.registerScene("appdata.main.scoreboard.main",
+                                   [&] { return std::make_unique<StandIn>(builds); });
     EXPECT_FLOAT_EQ(app->findText("Scoreboard")->alpha, 1.0f);
     ASSERT_TRUE(app->tapText("Scoreboard"));
     app->advance(600);
@@ -104,9 +107,10 @@ TEST(MainMenu, TwoQuickSelectionsChangeTheSceneOnce) {
     int practice = 0, course = 0;
     auto& scenes = app->rt().scenes;
     scenes.registerScene("appdata.main.practice.main", [&] { return std::make_unique<StandIn>(practice); });
-    scenes.registerScene("appdata.main.course_material.main", [&] { return std::make_unique<StandIn>(course); });
+    scenes.registerScene("appdata.main.course_material.main",
+                         [&] { return std::make_unique<StandIn>(course); });
     const Bounds b = app->findText("Practice")->contentBounds();
-    app->tap(40, (b.yMin + b.yMax) / 2);  // the button
+    app->tap(40, (b.yMin + b.yMax) / 2);           // the button
     ASSERT_TRUE(app->tapText("Course Material"));  // and a label, at once
     app->advance(600);
     EXPECT_EQ(practice, 1);
@@ -119,7 +123,8 @@ TEST(MainMenu, PlaySetsTheRound) {
     app->start();
     app->advance(1000);
     int builds = 0;
-    app->rt().scenes.registerScene("appdata.main.questions.interim", [&] { return std::make_unique<StandIn>(builds); });
+    app->rt().scenes.registerScene("appdata.main.questions.interim",
+                                   [&] { return std::make_unique<StandIn>(builds); });
     ASSERT_TRUE(app->tapText("Play"));
     EXPECT_EQ(app.ctx().gamestate.get("currRound"), 1);
     app->advance(600);
@@ -188,16 +193,17 @@ TEST(Settings, BackButtonChangesNothing) {
     app->advance(600);
     EXPECT_EQ(app->scene(), "appdata.menus.main_menu");
     EXPECT_EQ(app.ctx().globals.LANGUAGE, "english");
-    EXPECT_EQ(*files::readJson(docs.path() / "settings.json"), nlohmann::json({{"language", "english"}, {"old", true}}));
+    EXPECT_EQ(*files::readJson(docs.path() / "settings.json"),
+              nlohmann::json({{"language", "english"}, {"old", true}}));
     EXPECT_TRUE(app->showsText("Play"));  // rows at once, no animation
     EXPECT_EQ(bar.title()->style().size, 18);
 }
 
 TEST(Settings, SavedLanguageOnStart) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", "english"},                          // no file
-        {"{broken", "english"},                   // not JSON
-        {R"({"other": 1})", "english"},           // no language member
+        {"", "english"},                            // no file
+        {"{broken", "english"},                     // not JSON
+        {R"({"other": 1})", "english"},             // no language member
         {R"({"language": "klingon"})", "english"},  // not one of the nine
         {R"({"language": "japanese"})", "japanese"},
     };
@@ -213,9 +219,9 @@ TEST(Settings, SavedLanguageOnStart) {
 TEST(MainMenu, TitleSizeFollowsTheLanguage) {
     AppHarness app;
     auto& ctx = app.ctx();
-    const std::pair<const char*, float> cases[] = {{"german", 16}, {"french", 16}, {"italian", 16}, {"portuguese", 16},
-                                                   {"chinese", 16}, {"english", 18}, {"dutch", 20}, {"spanish", 20},
-                                                   {"japanese", 20}};
+    const std::pair<const char*, float> cases[] = {{"german", 16},     {"french", 16},  {"italian", 16},
+                                                   {"portuguese", 16}, {"chinese", 16}, {"english", 18},
+                                                   {"dutch", 20},      {"spanish", 20}, {"japanese", 20}};
     for (auto [lang, size] : cases) {
         ctx.globals.LANGUAGE = lang;
         EXPECT_EQ(appdata::menus::MainMenu::titleSize(ctx), size) << lang;

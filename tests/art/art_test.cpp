@@ -38,10 +38,10 @@ const json& manifest() {
 }
 
 struct Output {
-    std::string path;                          // "images/...png"
+    std::string path;  // "images/...png"
     std::string source;
     std::map<std::string, std::array<int, 2>> size;  // by device class
-    std::string language;                      // empty unless a words picture
+    std::string language;                            // empty unless a words picture
     json picture;
 };
 
@@ -49,8 +49,11 @@ std::vector<Output> outputs() {
     std::vector<Output> out;
     for (const auto& pic : manifest()["pictures"])
         for (const auto& o : pic["outputs"]) {
-            Output x{o["path"].get<std::string>(), pic["source"].get<std::string>(), {},
-                     o.value("language", std::string()), pic};
+            Output x{o["path"].get<std::string>(),
+                     pic["source"].get<std::string>(),
+                     {},
+                     o.value("language", std::string()),
+                     pic};
             for (const auto& [cls, s] : o["size"].items()) x.size[cls] = {s[0].get<int>(), s[1].get<int>()};
             out.push_back(std::move(x));
         }
@@ -71,7 +74,8 @@ std::array<std::uint32_t, 2> pngSize(const fs::path& p) {
     const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!std::equal(sig, sig + 8, h)) return {0, 0};
     auto be = [&](int at) {
-        return std::uint32_t(h[at]) << 24 | std::uint32_t(h[at + 1]) << 16 | std::uint32_t(h[at + 2]) << 8 | h[at + 3];
+        return std::uint32_t(h[at]) << 24 | std::uint32_t(h[at + 1]) << 16 | std::uint32_t(h[at + 2]) << 8 |
+               h[at + 3];
     };
     return {be(16), be(20)};
 }

@@ -33,15 +33,13 @@ const std::vector<std::string> kLanguages = {"english",    "german",  "french", 
 
 // Upper-case tokens: every entry carries all nine languages, english included.
 const std::vector<std::string> kTokenKeys = {
-    "BUBBLE_BEST",   "BUBBLE_POOR",     "DRAG_BEST",         "DRAG_GOOD",
-    "DRAG_POOR",     "FINGERTIP_SWIPE", "FLICK_SYRINGE",     "INVERT_180_REPEAT",
-    "MAZE_LOST",     "MAZE_PROMPT",     "MAZE_PROMPT_IPAD",  "MAZE_WON",
-    "MINIGAME_X",    "PULL_BACK_PLUNGER", "PUNCTURE_ARTERY_45_DEG", "ROUND_X",
-    "ROUND_X_RESULTS", "RUB_BEST",      "RUB_GOOD_FAST",     "RUB_GOOD_SLOW",
-    "RUB_POOR_FAST", "RUB_POOR_SLOW",   "RUINED_TOO_FAST",   "RUINED_TOO_SLOW",
-    "SAMPLE_BEST",   "SAMPLE_GOOD",     "SAMPLE_POOR",       "SET_PLUNGER",
-    "TAP_BUBBLES",   "TAP_TO_TAKE_SAMPLE", "TILT_BEST",      "TILT_FAST",
-    "TILT_SLOW",     "TILT_TO_PUNCTURE"};
+    "BUBBLE_BEST",      "BUBBLE_POOR",     "DRAG_BEST",         "DRAG_GOOD",         "DRAG_POOR",
+    "FINGERTIP_SWIPE",  "FLICK_SYRINGE",   "INVERT_180_REPEAT", "MAZE_LOST",         "MAZE_PROMPT",
+    "MAZE_PROMPT_IPAD", "MAZE_WON",        "MINIGAME_X",        "PULL_BACK_PLUNGER", "PUNCTURE_ARTERY_45_DEG",
+    "ROUND_X",          "ROUND_X_RESULTS", "RUB_BEST",          "RUB_GOOD_FAST",     "RUB_GOOD_SLOW",
+    "RUB_POOR_FAST",    "RUB_POOR_SLOW",   "RUINED_TOO_FAST",   "RUINED_TOO_SLOW",   "SAMPLE_BEST",
+    "SAMPLE_GOOD",      "SAMPLE_POOR",     "SET_PLUNGER",       "TAP_BUBBLES",       "TAP_TO_TAKE_SAMPLE",
+    "TILT_BEST",        "TILT_FAST",       "TILT_SLOW",         "TILT_TO_PUNCTURE"};
 
 // Keys that are the English text itself: the eight other languages and no english field.
 const std::vector<std::string> kTextKeys = {
@@ -49,17 +47,19 @@ const std::vector<std::string> kTextKeys = {
     "Oxyra", "Main Menu", "Play", "Practice", "Scoreboard", "Course Material", "Watch Video", "Videos",
     "Language", "Back", "Quit", "Okay", "Start", "Error", "Network Error",
     "There was an issue downloading one or more images", "Question", "Time", "Mins", "degrees", "Excellent",
-    "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results", "Overall Scores",
-    "Overall Results", "Certificate", "My Certificate", "Email Certificate", "Enter your name here",
-    "Please enter your name for the certificate", "Vandra Oxyra App Certificate", "Sample Taking",
-    "Sample Mixing", "Sample Delivery", "Hospital Maze!", "Sample taken at FINAL_AVG degrees",
+    "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
+    "Overall Scores", "Overall Results", "Certificate", "My Certificate", "Email Certificate",
+    "Enter your name here", "Please enter your name for the certificate", "Vandra Oxyra App Certificate",
+    "Sample Taking", "Sample Mixing", "Sample Delivery", "Hospital Maze!",
+    "Sample taken at FINAL_AVG degrees",
     // language names
     "English", "German", "French", "Dutch", "Italian", "Portuguese", "Spanish", "Japanese", "Chinese",
     // course-material labels
     "Introduction", "Collection Devices", "Anticoagulant", "Sample Site", "Patient Preparation",
     "Sample Collection", "Sample Treatment and Transport", "Immediate Pre-Analysis", "Summary",
-    "Blood Gas Parameters", "Terms of Use", "pH", "H+", "pO2", "pCO2", "Na+", "K+", "Cl-", "Ca++", "Glu", "Lac",
-    "ctHb", "sO2%", "O2Hb", "HHb", "COHb", "MetHb", "SulfHb", "Bilirubin", "Hct", "HCO3-", "BE", "Urea"};
+    "Blood Gas Parameters", "Terms of Use", "pH", "H+", "pO2", "pCO2", "Na+", "K+", "Cl-", "Ca++", "Glu",
+    "Lac", "ctHb", "sO2%", "O2Hb", "HHb", "COHb", "MetHb", "SulfHb", "Bilirubin", "Hct", "HCO3-", "BE",
+    "Urea"};
 
 // Each capital X of these texts is replaced by the round number.
 const std::vector<std::string> kRoundPlaceholderKeys = {"ROUND_X", "MINIGAME_X", "ROUND_X_RESULTS"};
@@ -166,7 +166,8 @@ std::string placeholderProblem(const std::string& text) {
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (points[i] != U'X') continue;
         found = true;
-        if ((i > 0 && isLatinLetter(points[i - 1])) || (i + 1 < points.size() && isLatinLetter(points[i + 1]))) {
+        if ((i > 0 && isLatinLetter(points[i - 1])) ||
+            (i + 1 < points.size() && isLatinLetter(points[i + 1]))) {
             return "a capital X inside a word";
         }
     }
@@ -207,7 +208,8 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
         ASSERT_TRUE(lookup.contains(key)) << "missing key \"" << key << "\"";
         const json& entry = lookup[key];
         ASSERT_TRUE(entry.is_object()) << key;
-        EXPECT_FALSE(entry.contains("english")) << "\"" << key << "\" is its own English text; drop the english field";
+        EXPECT_FALSE(entry.contains("english"))
+            << "\"" << key << "\" is its own English text; drop the english field";
         for (const auto& language : kLanguages) {
             if (language == "english") continue;
             EXPECT_TRUE(entry.contains(language) && isNonEmptyString(entry[language]))
@@ -219,7 +221,8 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
     known.insert(kTextKeys.begin(), kTextKeys.end());
     ASSERT_EQ(known.size(), 117u);
     for (const auto& [key, entry] : lookup.items()) {
-        EXPECT_TRUE(known.count(key)) << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";
+        EXPECT_TRUE(known.count(key))
+            << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";
         for (const auto& [language, text] : entry.items()) {
             EXPECT_NE(std::find(kLanguages.begin(), kLanguages.end(), language), kLanguages.end())
                 << "\"" << key << "\" has an unknown language field " << language;
@@ -269,10 +272,12 @@ TEST(QuestionBank, EveryBankKeepsTheInvariants) {
             EXPECT_GE(round.size(), kMinQuestionsPerRound[r]) << "round " << r + 1 << " is too small";
             for (std::size_t q = 0; q < round.size(); ++q) {
                 const json& question = round[q];
-                const std::string where = "round " + std::to_string(r + 1) + " question " + std::to_string(q + 1);
+                const std::string where =
+                    "round " + std::to_string(r + 1) + " question " + std::to_string(q + 1);
                 ASSERT_TRUE(question.is_object()) << where;
                 EXPECT_TRUE(question.contains("question") && isNonEmptyString(question["question"])) << where;
-                EXPECT_TRUE(question.contains("correctFeedback") && isNonEmptyString(question["correctFeedback"]))
+                EXPECT_TRUE(question.contains("correctFeedback") &&
+                            isNonEmptyString(question["correctFeedback"]))
                     << where;
                 EXPECT_TRUE(question.contains("incorrectFeedback") &&
                             isNonEmptyString(question["incorrectFeedback"]))
@@ -306,11 +311,13 @@ TEST(QuestionBank, AllLanguagesAskTheSameQuestions) {
         const json& rounds = bank(language);
         ASSERT_TRUE(rounds.is_array() && rounds.size() == 3);
         for (std::size_t r = 0; r < 3; ++r) {
-            ASSERT_EQ(rounds[r].size(), reference[r].size()) << "round " << r + 1 << " differs in length from english";
+            ASSERT_EQ(rounds[r].size(), reference[r].size())
+                << "round " << r + 1 << " differs in length from english";
             for (std::size_t q = 0; q < rounds[r].size(); ++q) {
                 const json& mine = rounds[r][q];
                 const json& theirs = reference[r][q];
-                const std::string where = "round " + std::to_string(r + 1) + " question " + std::to_string(q + 1);
+                const std::string where =
+                    "round " + std::to_string(r + 1) + " question " + std::to_string(q + 1);
                 // The right answer sits in the same slot in every language, so the answers kept their order.
                 EXPECT_EQ(correctIndex(mine), correctIndex(theirs)) << where << ": answers out of order";
                 // Answer labels may legitimately match ("EDTA", "pO2"), but sentences must be translated.
@@ -330,7 +337,8 @@ TEST(QuestionBank, NoAnswerPointsAtAnotherAnswer) {
         std::regex(R"(\b(both|neither)\b)", std::regex::icase),
         std::regex(R"(\b(answers?|options?) [A-D]\b)", std::regex::icase),
         std::regex(R"(\b[A-D] (and|or|&) [A-D]\b)"),
-        std::regex(R"(\b(first|second|third|fourth|last|previous|next) (answer|option)\b)", std::regex::icase)};
+        std::regex(R"(\b(first|second|third|fourth|last|previous|next) (answer|option)\b)",
+                   std::regex::icase)};
     const std::vector<std::pair<std::string, std::vector<std::string>>> translatedPatterns = {
         {"german", {"alle genannten", "keine der genannten", "alle oben", "keine der oben", "antwort a"}},
         {"french", {"toutes les réponses", "aucune des réponses", "aucune de ces", "ci-dessus"}},
@@ -383,8 +391,8 @@ TEST(QuestionBank, ReportsLongLabels) {
                     const std::string label = answer.value("label", std::string());
                     if (label.size() <= kLongLabelBytes) continue;
                     ++count;
-                    std::cout << "[long label] " << language << " round " << r + 1 << " question " << q + 1 << " ("
-                              << label.size() << " bytes): " << label << "\n";
+                    std::cout << "[long label] " << language << " round " << r + 1 << " question " << q + 1
+                              << " (" << label.size() << " bytes): " << label << "\n";
                 }
             }
         }

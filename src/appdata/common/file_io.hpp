@@ -20,7 +20,9 @@ public:
     /// (callers may ignore it: a failed save is not reported to the user).
     bool saveData(const std::string& fileName, const nlohmann::json& value) const;
 
-    [[nodiscard]] std::filesystem::path path(const std::string& fileName) const { return documents_ / fileName; }
+    [[nodiscard]] std::filesystem::path path(const std::string& fileName) const {
+        return documents_ / fileName;
+    }
 
 private:
     std::filesystem::path documents_;

@@ -31,8 +31,10 @@ NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
                           .width = 70,
                           .height = 30});
     back_->x = 5 + 35, back_->y = 8 + 15;
-    back_->setOnRelease([this](const TouchEvent&) { leaveBy(backTarget_, ctx_.app.transitions.scenes.back); });
-    backLabel_ = d.newText(backGroup_.get(), {"Back", fonts.imagoBoo, fonts.sizes.titlebarBackBtn, 70, TextAlign::Center},
+    back_->setOnRelease(
+        [this](const TouchEvent&) { leaveBy(backTarget_, ctx_.app.transitions.scenes.back); });
+    backLabel_ = d.newText(backGroup_.get(),
+                           {"Back", fonts.imagoBoo, fonts.sizes.titlebarBackBtn, 70, TextAlign::Center},
                            Color{1, 1, 1});
     backLabel_->x = 43, backLabel_->y = 22;
     backGroup_->isVisible = false;
@@ -48,7 +50,8 @@ NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
         b->x = W - 5 - 15, b->y = 8 + 15;
         b->isVisible = false;
         b->setEnabled(false);
-        b->setOnRelease([this, target](const TouchEvent&) { leaveBy(target, ctx_.app.transitions.scenes.default_); });
+        b->setOnRelease(
+            [this, target](const TouchEvent&) { leaveBy(target, ctx_.app.transitions.scenes.default_); });
         return b;
     };
     settings_ = corner("images/common/header/buttons/settings.png", ctx.app.scenes.settings);
@@ -62,7 +65,8 @@ void NavigationBar::fade(const NodePtr& node, ScopedHandle& handle, float to) {
 
 void NavigationBar::leaveBy(const std::string& sceneId, const std::string& effect) {
     // The back and settings buttons leave at the back duration, as does download.
-    ctx_.rt.scenes.gotoScene(sceneId, {effect, ctx_.app.transitions.duration.sceneBack, {{"doTransitions", false}}});
+    ctx_.rt.scenes.gotoScene(sceneId,
+                             {effect, ctx_.app.transitions.duration.sceneBack, {{"doTransitions", false}}});
     back_->setEnabled(false);
     fade(backGroup_, backFade_, 0);
 }
@@ -100,9 +104,10 @@ void NavigationBar::setTitle(const std::string& title, std::optional<float> size
     const auto& fonts = ctx_.app.fonts;
     const float W = ctx_.globals.W;
     title_->removeSelf();
-    title_ = ctx_.rt.display.newText(
-        bar_.get(), {helper::L(ctx_, title), fonts.imagoBoo, size.value_or(fonts.sizes.titlebarTitle), W, TextAlign::Center},
-        Color{1, 1, 1});
+    title_ = ctx_.rt.display.newText(bar_.get(),
+                                     {helper::L(ctx_, title), fonts.imagoBoo,
+                                      size.value_or(fonts.sizes.titlebarTitle), W, TextAlign::Center},
+                                     Color{1, 1, 1});
     title_->x = W / 2, title_->y = 20;
 }
 

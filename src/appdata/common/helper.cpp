@@ -10,7 +10,9 @@ namespace oxyra::appdata::helper {
 namespace fs = std::filesystem;
 
 bool isTall(const AppContext& ctx) { return ctx.globals.DEVICE == "iphone5"; }
-bool isIphone(const AppContext& ctx) { return ctx.globals.DEVICE == "iphone" || ctx.globals.DEVICE == "iphone5"; }
+bool isIphone(const AppContext& ctx) {
+    return ctx.globals.DEVICE == "iphone" || ctx.globals.DEVICE == "iphone5";
+}
 bool isIpad(const AppContext& ctx) { return ctx.globals.DEVICE == "ipad"; }
 
 std::string L(const AppContext& ctx, const std::string& key) {
@@ -94,12 +96,14 @@ std::string getTimeAsStr(double seconds) {
 std::optional<double> timeTextSeconds(const std::string& text) {
     std::vector<std::string> parts;
     std::size_t i = 0;
-    for (std::size_t j; (j = text.find(':', i)) != std::string::npos; i = j + 1) parts.push_back(text.substr(i, j - i));
+    for (std::size_t j; (j = text.find(':', i)) != std::string::npos; i = j + 1)
+        parts.push_back(text.substr(i, j - i));
     parts.push_back(text.substr(i));
     if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
     double total = 0;
     for (const auto& p : parts) {
-        if (p.empty() || p.size() > 9 || p.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        if (p.empty() || p.size() > 9 || p.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
         total = total * 60 + std::stod(p);
     }
     return total;

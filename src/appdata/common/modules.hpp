@@ -19,7 +19,8 @@ class Modules {
 public:
     using Builder = std::function<nlohmann::json()>;
 
-    Modules(std::filesystem::path resources, const Debug& debug) : resources_(std::move(resources)), debug_(debug) {}
+    Modules(std::filesystem::path resources, const Debug& debug)
+        : resources_(std::move(resources)), debug_(debug) {}
 
     /// The module's value (null when it has no file or its file is not JSON,
     /// with a log line). Loaded once; later calls share it. The pointer keeps

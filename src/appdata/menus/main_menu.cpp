@@ -71,13 +71,15 @@ void MainMenu::buildRow(std::size_t i, const Entry& e, bool animate) {
                              .onRelease = [this, i](const TouchEvent&) { select(i); }});
     r.button->id = std::to_string(position);
     r.button->x = size / 2, r.button->y = cy;
-    auto icon = d.newImage(r.buttonGroup.get(), std::string("images/common/icons/") + e.name + ".png", 44, 44);
+    auto icon =
+        d.newImage(r.buttonGroup.get(), std::string("images/common/icons/") + e.name + ".png", 44, 44);
     icon->x = size / 2, icon->y = cy;
     r.buttonGroup->x = buttonLeft;
 
     const auto& fonts = ctx.app.fonts;
-    r.label = d.newText(&view(), {helper::L(ctx, e.label), fonts.imagoBoo, fonts.sizes.title, 0, TextAlign::Left},
-                        ctx.app.colours.black.color());
+    r.label =
+        d.newText(&view(), {helper::L(ctx, e.label), fonts.imagoBoo, fonts.sizes.title, 0, TextAlign::Left},
+                  ctx.app.colours.black.color());
     r.label->id = std::to_string(position);
     r.label->anchorX = 0;
     r.label->x = labelLeft, r.label->y = cy;
@@ -95,7 +97,8 @@ void MainMenu::buildRow(std::size_t i, const Entry& e, bool animate) {
         row.buttonGroup->isVisible = true;
         row.label->isVisible = true;
         // The button's left edge starts 150 units beyond the left screen edge.
-        handles().add(rt().animator.from(row.buttonGroup, {.x = -150.0f}, {.time = 400, .easing = Easing::OutQuad}));
+        handles().add(
+            rt().animator.from(row.buttonGroup, {.x = -150.0f}, {.time = 400, .easing = Easing::OutQuad}));
         handles().add(rt().animator.from(row.label, {.x = labelLeft + ctx.globals.W + 250},
                                          {.time = 750, .easing = Easing::OutQuad}));
     }));
@@ -109,8 +112,8 @@ void MainMenu::select(std::size_t i) {
         r.labelTaps = false;
     }
     if (entries_[i].name == std::string("play")) ctx.gamestate.set("currRound", 1);
-    rt().scenes.gotoScene(entries_[i].target,
-                          {ctx.app.transitions.scenes.default_, ctx.app.transitions.duration.sceneDefault, Params::object()});
+    rt().scenes.gotoScene(entries_[i].target, {ctx.app.transitions.scenes.default_,
+                                               ctx.app.transitions.duration.sceneDefault, Params::object()});
 }
 
 void MainMenu::aboutToEnter(const Params&) { ctx.globals.navigationBar->fadeTitle(); }

@@ -61,8 +61,8 @@ struct AppConfig {
         std::string imagoBoo = "Imago-Book";    ///< the regular face; most texts use it
         struct Sizes {
             float title = 20, gameDesc = 14, question = 14, feedback = 15, answer = 13, answerSmall = 10,
-                  smallButton = 15, scoreboard = 15, resultScore = 20, titlebarTitle = 20, titlebarBackBtn = 12,
-                  certName = 16;
+                  smallButton = 15, scoreboard = 15, resultScore = 20, titlebarTitle = 20,
+                  titlebarBackBtn = 12, certName = 16;
         } sizes;
     } fonts;
 

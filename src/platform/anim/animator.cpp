@@ -8,22 +8,34 @@ namespace oxyra {
 namespace {
 float* field(Node& n, int i) {
     switch (i) {
-        case 0: return &n.x;
-        case 1: return &n.y;
-        case 2: return &n.xScale;
-        case 3: return &n.yScale;
-        case 4: return &n.rotation;
-        default: return &n.alpha;
+        case 0:
+            return &n.x;
+        case 1:
+            return &n.y;
+        case 2:
+            return &n.xScale;
+        case 3:
+            return &n.yScale;
+        case 4:
+            return &n.rotation;
+        default:
+            return &n.alpha;
     }
 }
 std::optional<float>& prop(TweenProps& p, int i) {
     switch (i) {
-        case 0: return p.x;
-        case 1: return p.y;
-        case 2: return p.xScale;
-        case 3: return p.yScale;
-        case 4: return p.rotation;
-        default: return p.alpha;
+        case 0:
+            return p.x;
+        case 1:
+            return p.y;
+        case 2:
+            return p.xScale;
+        case 3:
+            return p.yScale;
+        case 4:
+            return p.rotation;
+        default:
+            return p.alpha;
     }
 }
 constexpr int kProps = 6;
@@ -55,7 +67,8 @@ Handle Animator::from(const NodePtr& node, TweenProps fromProps, TweenOptions op
 }
 
 Handle Animator::after(double ms, std::function<void()> fn) {
-    return every(ms, [f = std::move(fn)](int) { f(); }, 1);
+    return every(
+        ms, [f = std::move(fn)](int) { f(); }, 1);
 }
 
 Handle Animator::every(double ms, std::function<void(int)> fn, int iterations) {
@@ -161,10 +174,12 @@ void Animator::stepTweens() {
 }
 
 std::size_t Animator::runningTweens() const {
-    return static_cast<std::size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->active; }));
+    return static_cast<std::size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->active; }));
 }
 std::size_t Animator::pendingTimers() const {
-    return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return t->active; }));
+    return static_cast<std::size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return t->active; }));
 }
 
 }  // namespace oxyra

@@ -29,8 +29,8 @@ struct TweenProps {
 };
 
 struct TweenOptions {
-    double time = 500;   ///< ms
-    double delay = 0;    ///< ms before the tween starts
+    double time = 500;  ///< ms
+    double delay = 0;   ///< ms before the tween starts
     Easing easing = Easing::Linear;
     std::function<void()> onComplete = {};
 };

@@ -35,9 +35,7 @@ public:
     }
 
     /// Calls listeners in order until one returns true; returns whether one did.
-    bool dispatchUntilHandled(Args... args)
-        requires std::is_same_v<R, bool>
-    {
+    bool dispatchUntilHandled(Args... args) requires std::is_same_v<R, bool> {
         const auto snapshot = list_;
         bool handled = false;
         for (const auto& e : snapshot)

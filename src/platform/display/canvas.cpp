@@ -33,7 +33,8 @@ std::string textCacheKey(const TextStyle& s) {
     return k;
 }
 
-fs::path chooseImageVariant(const fs::path& plain, float ppu, const std::function<bool(const fs::path&)>& exists) {
+fs::path chooseImageVariant(const fs::path& plain, float ppu,
+                            const std::function<bool(const fs::path&)>& exists) {
     if (ppu >= 3.0f) {
         if (auto p = withSuffix(plain, "@4x"); exists(p)) return p;
     }
@@ -138,7 +139,8 @@ void Canvas::placeholder(const Affine& m, float w, float h, float alpha) {
     const float ang = std::atan2(h, w) * 180.0f / 3.14159265f;
     for (float a : {ang, -ang}) {
         const float startY = a > 0 ? 0 : h;
-        const Affine line = m * Affine::translate(0, startY) * Affine::rotateDegrees(a) * Affine::translate(0, -t / 2);
+        const Affine line =
+            m * Affine::translate(0, startY) * Affine::rotateDegrees(a) * Affine::translate(0, -t / 2);
         fillBox(line, diag, t, Color{0.25f, 0.0f, 0.2f}, alpha);
     }
 }
@@ -168,7 +170,8 @@ void Canvas::drawText(const Affine& m, float w, float h, const std::string& key,
     if (SDL_Texture* tex = textTexture(key, style, engine)) quad(m, w, h, tex, c, alpha);
 }
 
-Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box) : c_(c), hadClip_(c.clip_.has_value()) {
+Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box)
+    : c_(c), hadClip_(c.clip_.has_value()) {
     if (hadClip_) old_ = *c.clip_;
     Bounds px;
     for (Point p : {Point{box.xMin, box.yMin}, Point{box.xMax, box.yMin}, Point{box.xMin, box.yMax},

@@ -11,7 +11,8 @@ Group::~Group() {
 }
 
 std::vector<NodePtr>::iterator Group::find(const Node* node) {
-    return std::find_if(children_.begin(), children_.end(), [node](const NodePtr& c) { return c.get() == node; });
+    return std::find_if(children_.begin(), children_.end(),
+                        [node](const NodePtr& c) { return c.get() == node; });
 }
 
 void Group::insert(const NodePtr& node) { insert(children_.size(), node); }

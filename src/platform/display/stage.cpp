@@ -6,10 +6,14 @@ namespace oxyra {
 
 const char* toString(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began: return "began";
-        case TouchPhase::Moved: return "moved";
-        case TouchPhase::Ended: return "ended";
-        case TouchPhase::Cancelled: return "cancelled";
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Cancelled:
+            return "cancelled";
     }
     return "?";
 }
@@ -35,7 +39,8 @@ void collect(const Group& g, Point p, bool taps, std::vector<NodePtr>& out) {
             }
             collect(g2, p, taps, out);
         }
-        const bool listens = taps ? static_cast<bool>(c->tapListener()) : static_cast<bool>(c->touchListener());
+        const bool listens =
+            taps ? static_cast<bool>(c->tapListener()) : static_cast<bool>(c->touchListener());
         if (listens && c->hitTest(p)) out.push_back(c);
     }
 }
@@ -75,7 +80,8 @@ bool Stage::deliver(const TouchEvent& ev, Finger& f) {
         e.target = n.get();
         auto listener = n->touchListener();
         if (listener(e)) return true;
-        if (auto it = fingers_.find(ev.id); it != fingers_.end() && it->second.focused) return true;  // took the focus
+        if (auto it = fingers_.find(ev.id); it != fingers_.end() && it->second.focused)
+            return true;  // took the focus
     }
     return screenTouch_.dispatchUntilHandled(ev);
 }

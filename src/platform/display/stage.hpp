@@ -38,7 +38,9 @@ public:
     /// The same, at the time of the latest touch phase seen.
     void cancelAllTouches() { cancelAllTouches(lastTime_); }
 
-    Handle addTouchListener(std::function<bool(const TouchEvent&)> fn) { return screenTouch_.add(std::move(fn)); }
+    Handle addTouchListener(std::function<bool(const TouchEvent&)> fn) {
+        return screenTouch_.add(std::move(fn));
+    }
     Handle addTapListener(std::function<bool(const TapEvent&)> fn) { return screenTap_.add(std::move(fn)); }
 
     /// Nodes under a point that listen for touches (or taps), frontmost first.

@@ -34,8 +34,8 @@ void Text::draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) {
     const float a = parentAlpha * alpha;
     if (!isVisible || a <= 0 || style_.text.empty()) return;
     const Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b};
-    canvas.drawText(toPixels * localTransform() * boxTransform(), metrics_.width, metrics_.height, key_, style_,
-                    *engine_, c, a);
+    canvas.drawText(toPixels * localTransform() * boxTransform(), metrics_.width, metrics_.height, key_,
+                    style_, *engine_, c, a);
 }
 
 }  // namespace oxyra

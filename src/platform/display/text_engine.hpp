@@ -14,8 +14,8 @@ enum class TextAlign { Left, Center, Right };
 struct TextStyle {
     std::string text = {};
     std::string font = "Imago-Book";
-    float size = 14;   ///< content units
-    float width = 0;   ///< wrap width in content units; 0 = no wrapping
+    float size = 14;  ///< content units
+    float width = 0;  ///< wrap width in content units; 0 = no wrapping
     TextAlign align = TextAlign::Left;
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };

@@ -121,7 +121,8 @@ std::optional<std::string> makeMailDraft(const MailRequest& mail) {
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     m += "--" + boundary + "\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n\r\n";
     m += "--" + boundary + "\r\nContent-Type: image/png; name=\"" + name + "\"\r\n";
-    m += "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+    m += "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name +
+         "\"\r\n\r\n";
     m += base64(*data) + "\r\n--" + boundary + "--\r\n";
     return m;
 }
@@ -129,7 +130,8 @@ std::optional<std::string> makeMailDraft(const MailRequest& mail) {
 bool DesktopServices::composeMail(const MailRequest& mail) {
     if (fs::path xdg = findProgram("xdg-email"); !xdg.empty()) {
         logLine("Mail composer: xdg-email, subject \"" + mail.subject + "\"");
-        if (spawnDetached(xdg, {"--subject", mail.subject, "--attach", mail.attachment.string()})) return true;
+        if (spawnDetached(xdg, {"--subject", mail.subject, "--attach", mail.attachment.string()}))
+            return true;
     }
     auto draft = makeMailDraft(mail);
     if (!draft) {

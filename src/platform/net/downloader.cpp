@@ -87,8 +87,8 @@ std::string refusal(const std::string& url, const fs::path& destination) {
 struct Command {
     enum Kind { Start, Cancel } kind;
     std::uint64_t id;
-    std::string url;   // Start only
-    fs::path part;     // Start only
+    std::string url;  // Start only
+    fs::path part;    // Start only
 };
 
 /// What the worker reports about one download.
@@ -241,8 +241,7 @@ Downloader::Impl::~Impl() {
     curl_global_cleanup();
 }
 
-Handle Downloader::Impl::get(const std::string& url, const fs::path& destination,
-                             DownloadCallback onEnd) {
+Handle Downloader::Impl::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
     auto job = std::make_shared<Job>();
     job->owner = this;
     job->id = nextId_++;
@@ -325,8 +324,8 @@ void Downloader::Impl::deliver(Finished f) {
         fs::rename(f.part, job->destination, ec);  // atomic: old file or new file, never half
         if (ec) {
             result.isError = true;
-            result.error = "cannot move the download to \"" + job->destination.string() +
-                           "\": " + ec.message();
+            result.error =
+                "cannot move the download to \"" + job->destination.string() + "\": " + ec.message();
             fs::remove(f.part, ec);
         } else {
             result.status = f.status;
@@ -389,8 +388,8 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
     t->fd = ::open(t->part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (t->fd < 0) {
         const int err = errno;
-        done.push_back(failStart(*t, "cannot create a file in \"" +
-                                         t->part.parent_path().string() + "\": " + errnoText(err)));
+        done.push_back(failStart(
+            *t, "cannot create a file in \"" + t->part.parent_path().string() + "\": " + errnoText(err)));
         return;
     }
     t->easy = curl_easy_init();
@@ -408,29 +407,25 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L),
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L),
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L),
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(options_.connectTimeout.count())),
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count())),
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedLimit),
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(options_.lowSpeedTime.count())),
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.lowSpeedTime.count())),
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L),
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody),
         curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(t.get())),
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf),
         curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(t.get())),
-        options_.caBundle.empty() ? CURLE_OK
-                                  : curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundle.c_str()),
+        options_.caBundle.empty() ? CURLE_OK : curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundle.c_str()),
     };
     for (CURLcode code : set) {
         if (code != CURLE_OK) {
-            done.push_back(failStart(*t, std::string("cannot set up the transfer: ") +
-                                             curl_easy_strerror(code)));
+            done.push_back(
+                failStart(*t, std::string("cannot set up the transfer: ") + curl_easy_strerror(code)));
             return;
         }
     }
     if (CURLMcode mc = curl_multi_add_handle(multi_, e); mc != CURLM_OK) {
-        done.push_back(failStart(*t, std::string("cannot start the transfer: ") +
-                                         curl_multi_strerror(mc)));
+        done.push_back(failStart(*t, std::string("cannot start the transfer: ") + curl_multi_strerror(mc)));
         return;
     }
     transfers_.emplace(t->id, std::move(t));
@@ -510,12 +505,10 @@ void Downloader::Impl::abandon(Transfer& t) {
 
 // ---------------------------------------------------------------- Downloader
 Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
-Downloader::Downloader(DownloaderOptions options)
-    : impl_(std::make_unique<Impl>(std::move(options))) {}
+Downloader::Downloader(DownloaderOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 Downloader::~Downloader() = default;
 
-Handle Downloader::get(const std::string& url, const fs::path& destination,
-                       DownloadCallback onEnd) {
+Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
     return impl_->get(url, destination, std::move(onEnd));
 }
 void Downloader::pump() { impl_->pump(); }

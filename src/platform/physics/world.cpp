@@ -169,7 +169,8 @@ const PhysicsWorld::Body* PhysicsWorld::find(const Node* n) const {
 bool PhysicsWorld::hasBody(const Node* node) const { return find(node) != nullptr; }
 
 void PhysicsWorld::removeBody(const Node* node) {
-    auto it = std::find_if(bodies_.begin(), bodies_.end(), [node](const Body& b) { return b.node.lock().get() == node; });
+    auto it = std::find_if(bodies_.begin(), bodies_.end(),
+                           [node](const Body& b) { return b.node.lock().get() == node; });
     if (it == bodies_.end() || !world_) return;
     delete reinterpret_cast<std::weak_ptr<Node>*>(it->body->GetUserData().pointer);
     world_->DestroyBody(it->body);
@@ -204,7 +205,8 @@ void PhysicsWorld::syncFollowers(float dt) {
         const b2Vec2 target(n->x / scale_, n->y / scale_);
         const float angle = n->rotation * kDegToRad;
         const b2Vec2 pos = b.body->GetPosition();
-        const bool moved = (target - pos).LengthSquared() > 1e-10f || std::fabs(angle - b.body->GetAngle()) > 1e-6f;
+        const bool moved =
+            (target - pos).LengthSquared() > 1e-10f || std::fabs(angle - b.body->GetAngle()) > 1e-6f;
         if (!moved) {
             if (b.body->GetType() == b2_kinematicBody) {
                 b.body->SetLinearVelocity(b2Vec2_zero);

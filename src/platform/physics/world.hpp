@@ -29,9 +29,9 @@ enum class BodyType { Static, Dynamic };
 
 struct FixtureSpec {
     enum class Shape { Box, Polygon, Circle };
-    Shape shape = Shape::Box;        ///< Box: the node's own rectangle, with its rotation
-    std::vector<Point> points;       ///< Polygon: convex, 3..8 vertices, relative to the node's centre
-    float radius = 0;                ///< Circle
+    Shape shape = Shape::Box;   ///< Box: the node's own rectangle, with its rotation
+    std::vector<Point> points;  ///< Polygon: convex, 3..8 vertices, relative to the node's centre
+    float radius = 0;           ///< Circle
     float density = 1, friction = 0.3f, bounce = 0;
     bool isSensor = false;
 };

@@ -22,7 +22,9 @@ void SceneManager::clear() {
     collect();
 }
 
-void SceneManager::registerScene(const std::string& id, Factory factory) { factories_[id] = std::move(factory); }
+void SceneManager::registerScene(const std::string& id, Factory factory) {
+    factories_[id] = std::move(factory);
+}
 
 Scene* SceneManager::find(const std::string& id) const {
     auto it = live_.find(id);
@@ -79,9 +81,9 @@ bool SceneManager::gotoScene(const std::string& id, GotoOptions opt) {
     if (outgoing && dir != 0)
         transition_.outTween = animator_.to(outgoing->viewPtr(), {.x = -dir * width_},
                                             {.time = time, .easing = Easing::OutQuad});
-    transition_.inTween = animator_.to(incoming->viewPtr(), {.x = 0.0f},
-                                       {.time = time, .easing = Easing::OutQuad,
-                                        .onComplete = [this] { finishTransition(); }});
+    transition_.inTween =
+        animator_.to(incoming->viewPtr(), {.x = 0.0f},
+                     {.time = time, .easing = Easing::OutQuad, .onComplete = [this] { finishTransition(); }});
     return true;
 }
 

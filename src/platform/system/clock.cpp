@@ -5,7 +5,9 @@
 namespace oxyra {
 
 Clock::Clock(std::optional<std::int64_t> pinnedStart, bool virtualTime)
-    : pinnedStart_(pinnedStart), virtual_(virtualTime), realStart_(static_cast<std::int64_t>(std::time(nullptr))) {}
+    : pinnedStart_(pinnedStart),
+      virtual_(virtualTime),
+      realStart_(static_cast<std::int64_t>(std::time(nullptr))) {}
 
 std::int64_t Clock::seconds() const {
     if (pinnedStart_ || virtual_)

@@ -16,14 +16,19 @@ struct Paths {
 
     [[nodiscard]] const std::filesystem::path& dir(BaseDir b) const {
         switch (b) {
-            case BaseDir::Documents: return documents;
-            case BaseDir::Temporary: return temporary;
-            case BaseDir::Resource: break;
+            case BaseDir::Documents:
+                return documents;
+            case BaseDir::Temporary:
+                return temporary;
+            case BaseDir::Resource:
+                break;
         }
         return resources;
     }
     /// Resolves a relative name ("images/x.png") in a base folder.
-    [[nodiscard]] std::filesystem::path resolve(const std::string& name, BaseDir b) const { return dir(b) / name; }
+    [[nodiscard]] std::filesystem::path resolve(const std::string& name, BaseDir b) const {
+        return dir(b) / name;
+    }
 
     /// XDG defaults: documents in $XDG_DATA_HOME/oxyra (~/.local/share/oxyra),
     /// temporary in $XDG_RUNTIME_DIR or the system temp folder, under oxyra/.

@@ -38,9 +38,11 @@ void TableView::insertRow(nlohmann::json params, float height) {
     item.row.params = std::move(params);
     item.group = display_.newGroup(content_.get());
     item.group->y = contentHeight();
-    item.background = display_.newRect(item.group.get(), 0, 0, item.row.width, item.row.height, spec_.rowColor);
+    item.background =
+        display_.newRect(item.group.get(), 0, 0, item.row.width, item.row.height, spec_.rowColor);
     item.background->anchorX = item.background->anchorY = 0;
-    auto line = display_.newRect(item.group.get(), 0, item.row.height - 1, item.row.width, 1, spec_.lineColor);
+    auto line =
+        display_.newRect(item.group.get(), 0, item.row.height - 1, item.row.width, 1, spec_.lineColor);
     line->anchorX = line->anchorY = 0;
     item.row.view = item.group.get();
     rows_.push_back(std::move(item));
@@ -73,7 +75,8 @@ int TableView::rowAt(float contentY) const {
 void TableView::setPressed(bool on) {
     pressed_ = on;
     if (touched_ >= 1 && touched_ <= static_cast<int>(rows_.size()))
-        rows_[static_cast<std::size_t>(touched_ - 1)].background->fill = on ? spec_.pressedColor : spec_.rowColor;
+        rows_[static_cast<std::size_t>(touched_ - 1)].background->fill =
+            on ? spec_.pressedColor : spec_.rowColor;
 }
 
 void TableView::emit(const char* phase) {

@@ -95,8 +95,12 @@ void TextField::key(Key k) {
             emit("editing");
             return;
         }
-        case Key::Return: emit("submitted"); return;
-        case Key::Escape: keyboard_.setFocus(nullptr); return;
+        case Key::Return:
+            emit("submitted");
+            return;
+        case Key::Escape:
+            keyboard_.setFocus(nullptr);
+            return;
     }
 }
 

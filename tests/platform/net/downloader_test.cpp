@@ -25,9 +25,9 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using oxyra::Handle;
-using oxyra::net::DownloadResult;
 using oxyra::net::Downloader;
 using oxyra::net::DownloaderOptions;
+using oxyra::net::DownloadResult;
 using oxyra::test::HttpTestServer;
 using oxyra::test::testBody;
 
@@ -68,14 +68,12 @@ void writeFile(const fs::path& p, const std::string& content) {
 std::vector<fs::path> partFiles(const fs::path& dir) {
     std::vector<fs::path> found;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.path().filename().string().find(".part-") != std::string::npos)
-            found.push_back(e.path());
+        if (e.path().filename().string().find(".part-") != std::string::npos) found.push_back(e.path());
     return found;
 }
 
 /// Pumps like the frame loop until `done` holds; false after the deadline.
-bool pumpUntil(Downloader& d, const std::function<bool()>& done,
-               std::chrono::seconds limit = 10s) {
+bool pumpUntil(Downloader& d, const std::function<bool()>& done, std::chrono::seconds limit = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -155,8 +153,8 @@ TEST_F(DownloaderTest, StoresBodiesExactlyAndReportsOnceFromPump) {
     };
     std::vector<Handle> handles;
     for (std::size_t i = 0; i < cases.size(); ++i)
-        handles.push_back(downloader.get(server.url(cases[i].path),
-                                         dir / ("f" + std::to_string(i)), results.record()));
+        handles.push_back(
+            downloader.get(server.url(cases[i].path), dir / ("f" + std::to_string(i)), results.record()));
     EXPECT_EQ(downloader.active(), cases.size());
     EXPECT_EQ(results.calls, 0) << "get() must never call back";
     for (const auto& h : handles) EXPECT_TRUE(h.active());
@@ -184,8 +182,7 @@ TEST_F(DownloaderTest, SixtyAtOnceAllEndWithTheirOwnContent) {
     std::vector<Handle> handles;
     for (int i = 0; i < n; ++i)
         handles.push_back(downloader.get(server.url("/data/102400/" + std::to_string(i)),
-                                         dir / ("file" + std::to_string(i) + ".bin"),
-                                         results.record()));
+                                         dir / ("file" + std::to_string(i) + ".bin"), results.record()));
     ASSERT_TRUE(pumpUntil(downloader, [&] { return results.calls == n; }));
     for (int i = 0; i < n; ++i) {
         const auto& r = results.byUrl.at(server.url("/data/102400/" + std::to_string(i)));
@@ -385,8 +382,8 @@ protected:
         const std::string cmd =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
             " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
-            " -keyout '" + (keys / "key.pem").string() + "' -out '" + cert().string() +
-            "' >/dev/null 2>&1";
+            " -keyout '" +
+            (keys / "key.pem").string() + "' -out '" + cert().string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         server.emplace(cert().string(), (keys / "key.pem").string());
         ASSERT_TRUE(server->ok());
@@ -445,8 +442,8 @@ TEST(DownloaderBenchmark, DISABLED_EightyFilesFromLoopback) {
         int ended = 0;
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 80; ++i)
-            d.get(server.url("/data/102400/" + std::to_string(i)),
-                  dir / ("f" + std::to_string(i)), [&](const DownloadResult& r) {
+            d.get(server.url("/data/102400/" + std::to_string(i)), dir / ("f" + std::to_string(i)),
+                  [&](const DownloadResult& r) {
                       EXPECT_EQ(r.status, 200) << r.error;
                       ++ended;
                   });
@@ -465,10 +462,10 @@ TEST(DownloaderBenchmark, DISABLED_EightyFilesFromLoopback) {
         for (int i = 0; i < 80; ++i)
             ASSERT_EQ(readFile(dir / ("f" + std::to_string(i))), testBody(102400, i));
         using ms = std::chrono::duration<double, std::milli>;
-        std::printf("run %d: 80 x 100 KiB in %.1f ms (80 get() calls %.2f ms), %d pumps, "
-                    "longest pump %.3f ms\n",
-                    run, ms(t1 - t0).count(), ms(started - t0).count(), pumps,
-                    ms(longestPump).count());
+        std::printf(
+            "run %d: 80 x 100 KiB in %.1f ms (80 get() calls %.2f ms), %d pumps, "
+            "longest pump %.3f ms\n",
+            run, ms(t1 - t0).count(), ms(started - t0).count(), pumps, ms(longestPump).count());
     }
 }
 

@@ -45,8 +45,7 @@ public:
     HttpTestServer() : HttpTestServer(std::make_unique<httplib::Server>(), "http") {}
     /// HTTPS with the given PEM certificate and key.
     HttpTestServer(const std::string& certFile, const std::string& keyFile)
-        : HttpTestServer(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str()),
-                         "https") {}
+        : HttpTestServer(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str()), "https") {}
 
     ~HttpTestServer() {
         release();
@@ -99,42 +98,41 @@ private:
     void routes(httplib::Server& s) {
         s.Get(R"(/data/(\d+)/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             ++dataServed;
-            res.set_content(testBody(std::stoul(req.matches[1]),
-                                     static_cast<unsigned>(std::stoul(req.matches[2]))),
-                            "application/octet-stream");
+            res.set_content(
+                testBody(std::stoul(req.matches[1]), static_cast<unsigned>(std::stoul(req.matches[2]))),
+                "application/octet-stream");
         });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
         });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider(
-                "application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
-                    const std::string chunk(64 * 1024, 'x');
-                    if (!sink.write(chunk.data(), chunk.size())) return false;
-                    ++slowStarted;
-                    {
-                        std::unique_lock lock(mutex_);
-                        cv_.wait(lock, [this] { return released_; });
-                    }
-                    for (int i = 0; i < 64; ++i) {
-                        if (!sink.write(chunk.data(), chunk.size())) {
-                            ++slowAborted;
-                            return false;
-                        }
-                    }
-                    sink.done();
-                    return true;
-                });
-        });
-        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain",
+            res.set_chunked_content_provider("application/octet-stream",
                                              [this](std::size_t, httplib::DataSink& sink) {
-                                                 std::unique_lock lock(mutex_);
-                                                 cv_.wait(lock, [this] { return released_; });
+                                                 const std::string chunk(64 * 1024, 'x');
+                                                 if (!sink.write(chunk.data(), chunk.size())) return false;
+                                                 ++slowStarted;
+                                                 {
+                                                     std::unique_lock lock(mutex_);
+                                                     cv_.wait(lock, [this] { return released_; });
+                                                 }
+                                                 for (int i = 0; i < 64; ++i) {
+                                                     if (!sink.write(chunk.data(), chunk.size())) {
+                                                         ++slowAborted;
+                                                         return false;
+                                                     }
+                                                 }
                                                  sink.done();
                                                  return true;
                                              });
+        });
+        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex_);
+                cv_.wait(lock, [this] { return released_; });
+                sink.done();
+                return true;
+            });
         });
         s.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(100000, "application/octet-stream",

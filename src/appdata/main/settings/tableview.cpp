@@ -17,14 +17,15 @@ ListView::ListView(AppContext& ctx, Group& parent, const std::vector<ListRecord>
     spec.pressedColor = ctx.app.colours.yellow.color();
     spec.onRowRender = [&ctx, records, fonts](TableRow& row) {
         const ListRecord& r = records[static_cast<std::size_t>(row.index - 1)];
-        auto text = ctx.rt.display.newText(row.view, {helper::L(ctx, r.label), fonts.imagoBoo, fonts.sizes.title, 0,
-                                                      TextAlign::Left},
-                                           r.colour.value_or(ctx.app.colours.black.color()));
+        auto text = ctx.rt.display.newText(
+            row.view, {helper::L(ctx, r.label), fonts.imagoBoo, fonts.sizes.title, 0, TextAlign::Left},
+            r.colour.value_or(ctx.app.colours.black.color()));
         text->anchorX = 0, text->anchorY = 0;
         text->x = 15, text->y = 6;
     };
     spec.onRowTouch = [&ctx](const RowTouchEvent& ev) {
-        if (ev.phase == "tap" || ev.phase == "release") ctx.rt.events.dispatch("rowSelected", {{"rowId", ev.index}});
+        if (ev.phase == "tap" || ev.phase == "release")
+            ctx.rt.events.dispatch("rowSelected", {{"rowId", ev.index}});
     };
     table_ = TableView::make(ctx.rt.display, ctx.rt.animator, &parent, spec);
     for (std::size_t i = 0; i < records.size(); ++i) table_->insertRow();
