@@ -28,11 +28,15 @@ struct Fixture {
 
     explicit Fixture(bool rotated) : rotated(rotated) {
         std::filesystem::create_directories(dir / "images");
-        // A 64 x 64 picture with some alpha, saved as a real PNG.
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 116, 192, 200));
-        IMG_SavePNG(s, (dir / "images/pic.png").c_str());
-        SDL_FreeSurface(s);
+        // A picture with some alpha, saved as real PNGs: the plain file and the
+        // "@2x" file at exactly the pixels it is drawn at (24 units at 2 pixels
+        // a unit), as the art build makes them.
+        for (auto [name, px] : {std::pair{"images/pic.png", 24}, std::pair{"images/pic@2x.png", 48}}) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 116, 192, 200));
+            IMG_SavePNG(s, (dir / name).c_str());
+            SDL_FreeSurface(s);
+        }
         RuntimeOptions o;
         o.launch = LaunchConfig{"bench", kPixelW, kPixelH, 320, 568, Scaling::Letterbox, 60};
         o.paths = Paths{dir, dir / "docs", dir / "tmp"};
@@ -98,7 +102,7 @@ BENCHMARK(BM_StageFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 void BM_DirectSdlDraws(benchmark::State& state) {
     Fixture& f = fixture(state);
     f.rt->draw(*f.canvas, kPixelW, kPixelH);
-    SDL_Texture* pic = IMG_LoadTexture(f.renderer, (f.dir / "images/pic.png").c_str());
+    SDL_Texture* pic = IMG_LoadTexture(f.renderer, (f.dir / "images/pic@2x.png").c_str());
     SDL_SetTextureBlendMode(pic, SDL_BLENDMODE_BLEND);
     // One text texture per label, as the stage uses.
     std::vector<SDL_Texture*> texts;
@@ -131,7 +135,7 @@ void BM_DirectSdlDraws(benchmark::State& state) {
             // The node's own colour and opacity, as the canvas would give them.
             Color col = c->tint;
             if (c->kind() == NodeKind::Rect) col = static_cast<const Rect&>(*c).fill;
-            if (c->kind() == NodeKind::Text) col = static_cast<const Text&>(*c).color;
+            if (c->kind() == NodeKind::Text) col = Color{1, 1, 1};  // the colour is in the texture
             auto byte = [](float v) { return static_cast<Uint8>(v * 255.0f + 0.5f); };
             quad.color = {byte(col.r), byte(col.g), byte(col.b), byte(c->alpha)};
             for (int k = 0; k < 4; ++k) quad.v[k] = {{p[k].x, p[k].y}, quad.color, uv[k]};

@@ -152,14 +152,37 @@ void Canvas::drawImage(const Affine& m, float w, float h, const std::string& pat
     quad(m, w, h, tex, tint, alpha);
 }
 
-SDL_Texture* Canvas::textTexture(const std::string& key, const TextStyle& style, TextEngine& engine) {
-    auto it = texts_.find(key);
+namespace {
+/// Paints the glyphs (white on transparent) in the colour, keeping their alpha.
+void colourize(SDL_Surface* s, SDL_Color c) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+            row[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, a);
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+}  // namespace
+
+SDL_Texture* Canvas::textTexture(const std::string& key, const TextStyle& style, TextEngine& engine, Color c) {
+    // The colour is baked into the texture: an unmodulated blit is several
+    // times faster than a colour-modulated one in the software renderer.
+    const SDL_Color col = toSdl(c, 1);
+    std::string full = key;
+    full += '\x1f';
+    full.append({static_cast<char>(col.r), static_cast<char>(col.g), static_cast<char>(col.b)});
+    auto it = texts_.find(full);
     if (it == texts_.end()) {
         SurfacePtr s = engine.rasterize(style);
+        if (s && s->format->BytesPerPixel == 4) colourize(s.get(), col);
         SDL_Texture* tex = s ? SDL_CreateTextureFromSurface(renderer_, s.get()) : nullptr;
         if (!tex) return nullptr;
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        it = texts_.emplace(key, TextEntry{tex, frame_}).first;
+        it = texts_.emplace(std::move(full), TextEntry{tex, frame_}).first;
     }
     it->second.lastUsed = frame_;
     return it->second.texture;
@@ -167,7 +190,7 @@ SDL_Texture* Canvas::textTexture(const std::string& key, const TextStyle& style,
 
 void Canvas::drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,
                       TextEngine& engine, Color c, float alpha) {
-    if (SDL_Texture* tex = textTexture(key, style, engine)) quad(m, w, h, tex, c, alpha);
+    if (SDL_Texture* tex = textTexture(key, style, engine, c)) quad(m, w, h, tex, Color{1, 1, 1}, alpha);
 }
 
 Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box)

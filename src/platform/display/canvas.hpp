@@ -77,7 +77,7 @@ private:
         std::uint64_t lastUsed = 0;
     };
     SDL_Texture* imageTexture(const std::string& path, BaseDir base);
-    SDL_Texture* textTexture(const std::string& key, const TextStyle& style, TextEngine& engine);
+    SDL_Texture* textTexture(const std::string& key, const TextStyle& style, TextEngine& engine, Color c);
     void quad(const Affine& m, float w, float h, SDL_Texture* tex, Color c, float alpha);
     void placeholder(const Affine& m, float w, float h, float alpha);
 
