@@ -101,11 +101,15 @@ std::shared_ptr<Node> HeadlessDriver::findText(const std::string& text) const {
 
 bool HeadlessDriver::showsText(const std::string& text) const { return findText(text) != nullptr; }
 
+void HeadlessDriver::tapNode(const Node& node) {
+    const Bounds b = node.contentBounds();
+    tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+}
+
 bool HeadlessDriver::tapText(const std::string& text) {
     auto n = findText(text);
     if (!n) return false;
-    const Bounds b = n->contentBounds();
-    tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    tapNode(*n);
     return true;
 }
 

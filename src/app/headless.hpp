@@ -30,6 +30,8 @@ public:
     void tap(float x, float y);
     /// Taps the centre of the topmost visible text showing exactly `text`.
     bool tapText(const std::string& text);
+    /// Taps the centre of a node's bounds.
+    void tapNode(const Node& node);
     void press(float x, float y);
     void move(float x, float y);
     void release(float x, float y);

@@ -141,8 +141,7 @@ void openSettings(AppHarness& app) {
     app->advance(1000);
     auto& bar = *app.ctx().globals.navigationBar;
     ASSERT_TRUE(bar.settingsButton()->isVisible);
-    const Bounds b = bar.settingsButton()->contentBounds();
-    app->tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    app->tapNode(*bar.settingsButton());
     app->advance(600);
     ASSERT_EQ(app->scene(), "appdata.main.settings.main");
 }
@@ -187,9 +186,8 @@ TEST(Settings, BackButtonChangesNothing) {
     openSettings(app);
     auto& bar = *app.ctx().globals.navigationBar;
     ASSERT_TRUE(bar.backButton()->isEnabled());
-    const Bounds b = bar.backButton()->contentBounds();
-    app->tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-    app->tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);  // the second press finds it disabled
+    app->tapNode(*bar.backButton());
+    app->tapNode(*bar.backButton());  // the second press finds it disabled
     app->advance(600);
     EXPECT_EQ(app->scene(), "appdata.menus.main_menu");
     EXPECT_EQ(app.ctx().globals.LANGUAGE, "english");
@@ -265,8 +263,7 @@ TEST(NavigationBar, Operations) {
     EXPECT_FLOAT_EQ(bar.backGroup()->alpha, 0);
     // Pressing settings also disables and fades the back button.
     bar.addBackBtn("appdata.menus.main_menu");
-    const Bounds b = bar.settingsButton()->contentBounds();
-    app->tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    app->tapNode(*bar.settingsButton());
     EXPECT_FALSE(bar.backButton()->isEnabled());
     app->advance(600);
     EXPECT_EQ(app->scene(), "appdata.main.settings.main");

@@ -36,12 +36,10 @@ TEST(Pictures, ScenesDrawOnlyBuiltPictures) {
         app->advance(2500);
         app->dump();
         auto& bar = *app.ctx().globals.navigationBar;
-        const Bounds b = bar.settingsButton()->contentBounds();
-        app->tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        app->tapNode(*bar.settingsButton());
         app->advance(600);
         app->dump();
-        const Bounds back = bar.backButton()->contentBounds();
-        app->tap((back.xMin + back.xMax) / 2, (back.yMin + back.yMax) / 2);
+        app->tapNode(*bar.backButton());
         app->advance(600);
         app->dump();
         EXPECT_TRUE(app->canvas().missingImages().empty())
