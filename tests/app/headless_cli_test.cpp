@@ -82,3 +82,20 @@ TEST(HeadlessScript, ParsesQuotesAndComments) {
 
 }  // namespace
 }  // namespace oxyra::testing
+
+namespace oxyra::testing {
+namespace {
+
+// The example scripts a maintainer runs by hand stay runnable.
+TEST(HeadlessCli, ExampleScriptsRunThrough) {
+    for (const char* name : {"first_launch.txt", "language_german.txt", "settings_back.txt"}) {
+        TempDir dir;
+        auto text = files::readWhole(std::filesystem::path(OXYRA_SOURCE_DIR) / "tests/scripts" / name);
+        ASSERT_TRUE(text) << name;
+        CliRun r = runScript(dir, *text);
+        EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace oxyra::testing
