@@ -24,6 +24,7 @@ HeadlessDriver::HeadlessDriver(AppOptions opt) {
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     canvas_ = std::make_unique<Canvas>(renderer_, rt().paths, pixelsPerUnit(l, l.pixelWidth, l.pixelHeight));
+    rt().setCanvas(canvas_.get());
 }
 
 HeadlessDriver::~HeadlessDriver() {

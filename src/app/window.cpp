@@ -125,6 +125,7 @@ int runWindow(AppOptions opt) {
         Runtime& rt = app.rt();
         const auto& l = rt.launch();
         Canvas canvas(ren, rt.paths, pixelsPerUnit(l, l.pixelWidth, l.pixelHeight));
+        rt.setCanvas(&canvas);
         SimulatedMotion* sim = nullptr;
         if (auto real = findMotionSource()) {
             rt.accelerometer.setSource(std::move(real));
@@ -209,6 +210,7 @@ int runWindow(AppOptions opt) {
             SDL_RenderPresent(ren);
             SDL_Delay(1);  // vsync paces the loop; without it, this keeps a core free
         }
+        rt.setCanvas(nullptr);
     }
     SDL_DestroyRenderer(ren);
     SDL_DestroyWindow(win);

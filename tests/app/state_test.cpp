@@ -1,6 +1,8 @@
 // The game-state store, saved files, data modules and the lastScene rule.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include "appdata/common/helper.hpp"
 #include "appdata/common/scene_rules.hpp"
 #include "support/app_harness.hpp"
@@ -99,6 +101,29 @@ TEST(Modules, LoadShareAndUnset) {
     EXPECT_FALSE(app.logged("Clearing loaded package etc.config.unknown"));
     EXPECT_EQ(m.fileOf("etc.config.questions.languages.german"),
               std::filesystem::path(OXYRA_BUILD_RESOURCE_DIR) / "etc/config/questions/languages/german.json");
+}
+
+}  // namespace
+}  // namespace oxyra::testing
+
+namespace oxyra::testing {
+namespace {
+
+// Scenes save a group (the certificate) through the canvas the backend draws with.
+TEST(SaveGroup, ThroughTheBackendsCanvas) {
+    AppHarness app;
+    app->start();
+    auto& rt = app->rt();
+    auto g = rt.display.newGroup();
+    auto r = rt.display.newRect(g.get(), 50, 50, 100, 40, Color{1, 0, 0});
+    const auto file = rt.paths.temporary / "certificate.png";
+    ASSERT_TRUE(rt.saveNodePng(*g, file));
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    const float ppu = app->canvas().pixelsPerUnit();
+    EXPECT_NEAR(s->w, 100 * ppu, 1);
+    EXPECT_NEAR(s->h, 40 * ppu, 1);
+    SDL_FreeSurface(s);
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ public:
     void draw(Canvas& canvas, int pixelWidth, int pixelHeight);
     /// Draws one node alone into a PNG of its bounds; false on failure.
     bool saveNodePng(Canvas& canvas, Node& node, const std::filesystem::path& file);
+    /// The same on the canvas the backend draws with (what scenes call).
+    bool saveNodePng(Node& node, const std::filesystem::path& file) {
+        return canvas_ && saveNodePng(*canvas_, node, file);
+    }
+    /// The backend's canvas, set once it has one (null before, and after it is gone).
+    void setCanvas(Canvas* canvas) { canvas_ = canvas; }
 
     /// A touch at a pixel position of a screen of this size.
     void touchAtPixel(TouchPhase phase, float px, float py, int id, int pixelWidth, int pixelHeight);
@@ -102,6 +108,7 @@ public:
 
 private:
     double last_ = 0;
+    Canvas* canvas_ = nullptr;
 };
 
 /// The font engine for texts drawn at `pixelsPerUnit`, with fonts found
