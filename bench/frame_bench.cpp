@@ -1,6 +1,7 @@
 // One frame of a 300-node stage (pictures, texts and rectangles in nested,
-// rotated groups) at 640 x 1136 in the software renderer, against the same
-// draws issued straight to SDL.
+// rotated groups) at 640 x 1136 drawn in software: by the canvas's own
+// rasteriser (what the headless mode uses), by the canvas through SDL's
+// software renderer, and as the same draws issued straight to SDL.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -23,7 +24,9 @@ struct Fixture {
     std::unique_ptr<Runtime> rt;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Canvas> canvas;
+    std::unique_ptr<Canvas> canvas;  // through SDL's software renderer
+    SDL_Surface* rasterSurface = nullptr;
+    std::unique_ptr<Canvas> raster;  // the built-in rasteriser
     bool rotated;
 
     explicit Fixture(bool rotated) : rotated(rotated) {
@@ -45,11 +48,15 @@ struct Fixture {
         surface = SDL_CreateRGBSurfaceWithFormat(0, kPixelW, kPixelH, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
         canvas = std::make_unique<Canvas>(renderer, rt->paths, 2.0f);
+        rasterSurface = SDL_CreateRGBSurfaceWithFormat(0, kPixelW, kPixelH, 32, SDL_PIXELFORMAT_ARGB8888);
+        raster = std::make_unique<Canvas>(rasterSurface, rt->paths, 2.0f);
         build();
     }
     ~Fixture() {
         rt.reset();
         canvas.reset();
+        raster.reset();
+        SDL_FreeSurface(rasterSurface);
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
     }
@@ -85,17 +92,22 @@ Fixture& fixture(const benchmark::State& state) {
     return state.range(0) ? rotated : straight;
 }
 
-void BM_StageFrame(benchmark::State& state) {
+void stageFrame(benchmark::State& state, Canvas& canvas) {
     Fixture& f = fixture(state);
-    f.rt->draw(*f.canvas, kPixelW, kPixelH);  // uploads textures once
+    f.rt->draw(canvas, kPixelW, kPixelH);  // uploads textures once
     double now = 0;
     for (auto _ : state) {
         now += 1000.0 / 60;
         f.rt->frame(now);
-        f.rt->draw(*f.canvas, kPixelW, kPixelH);
+        f.rt->draw(canvas, kPixelW, kPixelH);
     }
 }
+
+void BM_StageFrame(benchmark::State& state) { stageFrame(state, *fixture(state).raster); }
 BENCHMARK(BM_StageFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_StageFrameThroughSdl(benchmark::State& state) { stageFrame(state, *fixture(state).canvas); }
+BENCHMARK(BM_StageFrameThroughSdl)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 /// The same quads, with the same textures, issued straight to SDL: the
 /// transforms are worked out once before timing starts.

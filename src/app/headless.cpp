@@ -20,17 +20,15 @@ HeadlessDriver::HeadlessDriver(AppOptions opt) {
     motion_ = motion.get();
     rt().accelerometer.setSource(std::move(motion));
     const auto& l = rt().launch();
+    // Drawn by the canvas's own rasteriser straight into this surface.
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, l.pixelWidth, l.pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    canvas_ = std::make_unique<Canvas>(renderer_, rt().paths, pixelsPerUnit(l, l.pixelWidth, l.pixelHeight));
+    canvas_ = std::make_unique<Canvas>(surface_, rt().paths, pixelsPerUnit(l, l.pixelWidth, l.pixelHeight));
     rt().setCanvas(canvas_.get());
 }
 
 HeadlessDriver::~HeadlessDriver() {
     app_.reset();  // textures of nodes go before the renderer
     canvas_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
 

@@ -63,7 +63,6 @@ private:
     void drawFrame();
     std::unique_ptr<OxyraApp> app_;
     SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
     HeldMotion* motion_ = nullptr;
     long long frames_ = 0;

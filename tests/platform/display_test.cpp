@@ -178,14 +178,14 @@ TEST(ImageVariant, ChosenByPixelsPerUnitWithFallback) {
     }
 }
 
-class CanvasTest : public ::testing::Test {
+class CanvasTest : public ::testing::TestWithParam<Drawing> {
 protected:
     CanvasTest() { paths.resources = dir.path(); }
     ScratchDir dir;
     Paths paths;
 };
 
-TEST_F(CanvasTest, DrawsTheVariantFileThatFitsTheScreen) {
+TEST_P(CanvasTest, DrawsTheVariantFileThatFitsTheScreen) {
     writeSolidPng(dir / "images/b.png", 8, 8, kRed);
     writeSolidPng(dir / "images/b@2x.png", 16, 16, kGreen);
     writeSolidPng(dir / "images/b@4x.png", 32, 32, kBlue);
@@ -200,7 +200,7 @@ TEST_F(CanvasTest, DrawsTheVariantFileThatFitsTheScreen) {
     for (Case c :
          {Case{1, "images/b.png", kRed}, Case{2, "images/b.png", kGreen}, Case{4, "images/b.png", kBlue},
           Case{4, "images/two.png", kGreen}, Case{4, "images/only.png", kRed}}) {
-        SoftCanvas sc(64, 64, paths, c.ppu);
+        SoftCanvas sc(64, 64, paths, c.ppu, GetParam());
         Image img(c.file, 10, 10);
         img.anchorX = img.anchorY = 0;
         sc.draw(img, c.ppu);
@@ -209,14 +209,14 @@ TEST_F(CanvasTest, DrawsTheVariantFileThatFitsTheScreen) {
     }
 }
 
-TEST_F(CanvasTest, MissingOrCorruptPictureDrawsAPlaceholderAndLogsOnce) {
+TEST_P(CanvasTest, MissingOrCorruptPictureDrawsAPlaceholderAndLogsOnce) {
     {
         std::ofstream bad(dir / "broken.png", std::ios::binary);
         bad << "\x89PNG\r\n\x1a\n this is not really a picture";
     }
     for (const char* file : {"nowhere.png", "broken.png"}) {
         LogCapture logs;
-        SoftCanvas sc(100, 100, paths, 1);
+        SoftCanvas sc(100, 100, paths, 1, GetParam());
         Image img(file, 80, 40);
         img.anchorX = img.anchorY = 0;
         img.x = 10, img.y = 30;
@@ -235,8 +235,8 @@ TEST_F(CanvasTest, MissingOrCorruptPictureDrawsAPlaceholderAndLogsOnce) {
     }
 }
 
-TEST_F(CanvasTest, RectanglesLandWhereTheirTransformSays) {
-    SoftCanvas sc(100, 100, paths, 1);
+TEST_P(CanvasTest, RectanglesLandWhereTheirTransformSays) {
+    SoftCanvas sc(100, 100, paths, 1, GetParam());
     Group g;
     g.x = 10, g.y = 20;
     auto r = g.add<Rect>(40.0f, 20.0f, Color{1, 0, 0});
@@ -247,7 +247,7 @@ TEST_F(CanvasTest, RectanglesLandWhereTheirTransformSays) {
     EXPECT_EQ(sc.countAll(kRed), 40 * 20);
 
     // Twice the size at 2 pixels per unit, half transparent through the group.
-    SoftCanvas big(200, 200, paths, 2);
+    SoftCanvas big(200, 200, paths, 2, GetParam());
     g.alpha = 0.5f;
     big.draw(g, 2);
     const Rgba half = big.at(50, 70);
@@ -256,7 +256,7 @@ TEST_F(CanvasTest, RectanglesLandWhereTheirTransformSays) {
     EXPECT_EQ(big.count(half, 20, 60, 100, 100, 3), 80 * 40);
 }
 
-TEST_F(CanvasTest, RotatedAndMirroredPicturesLandWhereTheTransformSays) {
+TEST_P(CanvasTest, RotatedAndMirroredPicturesLandWhereTheTransformSays) {
     // 40 x 40 picture in quarters: red, green / blue, white.
     const Rgba kWhite{255, 255, 255, 255};
     const Rgba quarter[4] = {kRed, kGreen, kBlue, kWhite};
@@ -264,7 +264,7 @@ TEST_F(CanvasTest, RotatedAndMirroredPicturesLandWhereTheTransformSays) {
     const float pi = 3.14159265f;
     for (float rotation : {0.0f, 90.0f, 180.0f, 270.0f, 30.0f, -135.0f})
         for (Point scale : {Point{1, 1}, Point{-1, 1}, Point{1, -1}, Point{-1.5f, 1.5f}}) {
-            SoftCanvas sc(100, 100, paths, 1);
+            SoftCanvas sc(100, 100, paths, 1, GetParam());
             Image img("q.png", 40, 40);
             img.x = 50, img.y = 50, img.rotation = rotation, img.xScale = scale.x, img.yScale = scale.y;
             sc.draw(img);
@@ -285,8 +285,8 @@ TEST_F(CanvasTest, RotatedAndMirroredPicturesLandWhereTheTransformSays) {
         }
 }
 
-TEST_F(CanvasTest, ClipLimitsDrawingAndNestedClipsIntersect) {
-    SoftCanvas sc(100, 100, paths, 1);
+TEST_P(CanvasTest, ClipLimitsDrawingAndNestedClipsIntersect) {
+    SoftCanvas sc(100, 100, paths, 1, GetParam());
     Group list;
     list.x = 10, list.y = 10;
     list.clip = Bounds{0, 0, 50, 30, false};
@@ -309,9 +309,9 @@ TEST_F(CanvasTest, ClipLimitsDrawingAndNestedClipsIntersect) {
     EXPECT_EQ(sc.countAll(kBlue), 100 * 100);
 }
 
-TEST_F(CanvasTest, PicturesAreDecodedOnce) {
+TEST_P(CanvasTest, PicturesAreDecodedOnce) {
     writeSolidPng(dir / "p.png", 4, 4, kRed);
-    SoftCanvas sc(20, 20, paths, 1);
+    SoftCanvas sc(20, 20, paths, 1, GetParam());
     Image a("p.png", 10, 10), b("p.png", 5, 5);
     sc.draw(a);
     const auto n = sc.canvas().cachedTextures();
@@ -320,8 +320,8 @@ TEST_F(CanvasTest, PicturesAreDecodedOnce) {
     EXPECT_EQ(sc.canvas().cachedTextures(), n);
 }
 
-TEST_F(CanvasTest, TextsAreDrawnInTheirColourUploadedOnceAndDroppedWhenUnused) {
-    SoftCanvas sc(200, 100, paths, 1);
+TEST_P(CanvasTest, TextsAreDrawnInTheirColourUploadedOnceAndDroppedWhenUnused) {
+    SoftCanvas sc(200, 100, paths, 1, GetParam());
     auto engine = std::make_shared<BoxTextEngine>();
     Text a(engine, {.text = "Hello", .size = 20}, Color{1, 0, 0});  // 50 x 24
     a.anchorX = a.anchorY = 0;
@@ -348,7 +348,7 @@ TEST_F(CanvasTest, TextsAreDrawnInTheirColourUploadedOnceAndDroppedWhenUnused) {
 
 // ------------------------------------------------------------------- runtime
 
-class RuntimeDrawTest : public ::testing::Test {
+class RuntimeDrawTest : public ::testing::TestWithParam<Drawing> {
 protected:
     static RuntimeOptions options(const ScratchDir& d, int pw, int ph, Scaling s = Scaling::Letterbox) {
         RuntimeOptions o;
@@ -363,9 +363,9 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(RuntimeDrawTest, SavingAGroupRendersItAloneIntoAPngOfItsBounds) {
+TEST_P(RuntimeDrawTest, SavingAGroupRendersItAloneIntoAPngOfItsBounds) {
     Runtime rt(options(dir, 640, 960));
-    SoftCanvas sc(640, 960, rt.paths, 2);
+    SoftCanvas sc(640, 960, rt.paths, 2, GetParam());
     auto holder = rt.display.newGroup();
     holder->x = 100, holder->y = 100;  // the saved group's place on screen does not matter
     auto cert = rt.display.newGroup(holder.get());
@@ -397,9 +397,9 @@ TEST_F(RuntimeDrawTest, SavingAGroupRendersItAloneIntoAPngOfItsBounds) {
     EXPECT_FALSE(rt.saveNodePng(sc.canvas(), empty, dir / "empty.png"));
 }
 
-TEST_F(RuntimeDrawTest, LetterboxCentresTheContentAndKeepsTheBarsBlack) {
+TEST_P(RuntimeDrawTest, LetterboxCentresTheContentAndKeepsTheBarsBlack) {
     Runtime rt(options(dir, 640, 1136));  // 320 x 480 content at 2x: 88 pixel bars
-    SoftCanvas sc(640, 1136, rt.paths, pixelsPerUnit(rt.launch(), 640, 1136));
+    SoftCanvas sc(640, 1136, rt.paths, pixelsPerUnit(rt.launch(), 640, 1136), GetParam());
     EXPECT_FLOAT_EQ(sc.canvas().pixelsPerUnit(), 2);
     rt.display.newRect(nullptr, 160, 240, 2000, 2000, Color{1, 0, 0});  // far beyond the content
     rt.draw(sc.canvas(), 640, 1136);
@@ -432,6 +432,11 @@ TEST(RuntimeScaling, ContentToPixelsAndPixelsPerUnit) {
     EXPECT_NEAR(s.y, 1024, 1e-3);
     EXPECT_NEAR(pixelsPerUnit(c, 768, 1024), 2.4f, 1e-5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawing, CanvasTest, ::testing::Values(Drawing::SdlRenderer, Drawing::Raster),
+                         drawingName);
+INSTANTIATE_TEST_SUITE_P(Drawing, RuntimeDrawTest, ::testing::Values(Drawing::SdlRenderer, Drawing::Raster),
+                         drawingName);
 
 }  // namespace
 }  // namespace oxyra

@@ -107,19 +107,32 @@ inline void writeSolidPng(const std::filesystem::path& file, int w, int h, Rgba 
     writePng(file, w, h, [c](int, int) { return c; });
 }
 
-/// A canvas drawing into an RGBA surface through SDL's software renderer.
+/// How a canvas draws: through SDL's software renderer (what the window's
+/// renderer path does), or with the canvas's own rasteriser (headless).
+enum class Drawing { SdlRenderer, Raster };
+inline std::string drawingName(const ::testing::TestParamInfo<Drawing>& i) {
+    return i.param == Drawing::Raster ? "Raster" : "SdlRenderer";
+}
+
+/// A canvas drawing into a surface that the test reads back.
 class SoftCanvas {
 public:
-    SoftCanvas(int w, int h, const Paths& paths, float ppu) : w_(w), h_(h) {
+    SoftCanvas(int w, int h, const Paths& paths, float ppu, Drawing how = Drawing::SdlRenderer)
+        : w_(w), h_(h) {
         SDL_Init(0);
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        canvas_ = std::make_unique<Canvas>(renderer_, paths, ppu);
+        if (how == Drawing::Raster) {
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            canvas_ = std::make_unique<Canvas>(surface_, paths, ppu);
+        } else {
+            surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            renderer_ = SDL_CreateSoftwareRenderer(surface_);
+            canvas_ = std::make_unique<Canvas>(renderer_, paths, ppu);
+        }
         clear(kBlack);
     }
     ~SoftCanvas() {
         canvas_.reset();
-        SDL_DestroyRenderer(renderer_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
     }
     SoftCanvas(const SoftCanvas&) = delete;
@@ -131,8 +144,12 @@ public:
     [[nodiscard]] int height() const { return h_; }
 
     void clear(Rgba c) {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(renderer_);
+        if (renderer_) {
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(renderer_);
+        } else {
+            SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, c.r, c.g, c.b, c.a));
+        }
     }
     /// Draws a node with its parents' transforms, content units = pixels * ppu.
     void draw(Node& n, float scale = 1) {
@@ -141,9 +158,12 @@ public:
     }
     /// The pixel as drawn so far (flushes the renderer's queue).
     Rgba at(int x, int y) {
-        SDL_RenderFlush(renderer_);
-        const Uint8* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2], p[3]};
+        if (renderer_) SDL_RenderFlush(renderer_);
+        const Uint32 px = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
+                                                           y * surface_->pitch + x * 4);
+        Rgba c;
+        SDL_GetRGBA(px, surface_->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
     }
     /// Counts pixels near `c` in the box [x0,x1) x [y0,y1).
     int count(Rgba c, int x0, int y0, int x1, int y1, int tol = 8) {

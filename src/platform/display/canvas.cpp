@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/log.hpp"
+#include "platform/display/raster.hpp"
 
 namespace oxyra {
 namespace fs = std::filesystem;
@@ -47,18 +48,102 @@ fs::path chooseImageVariant(const fs::path& plain, float ppu,
 Canvas::Canvas(SDL_Renderer* renderer, const Paths& paths, float ppu)
     : renderer_(renderer), paths_(paths), ppu_(ppu) {}
 
+Canvas::Canvas(SDL_Surface* target, const Paths& paths, float ppu)
+    : target_(target), paths_(paths), ppu_(ppu) {}
+
 Canvas::~Canvas() {
-    for (auto& [k, t] : images_)
-        if (t) SDL_DestroyTexture(t);
-    for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
+    for (auto& [k, p] : images_) release(p);
+    for (auto& [k, e] : texts_) release(e.pixels);
+}
+
+Canvas::Pixels Canvas::upload(SDL_Surface* s) {
+    Pixels p;
+    if (!s) return p;
+    if (renderer_) {
+        p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    } else {
+        p.surface = raster::premultiplied(s);
+    }
+    return p;
+}
+
+void Canvas::release(Pixels& p) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.surface) SDL_FreeSurface(p.surface);
+    p = {};
+}
+
+void Canvas::clear(Color c) {
+    const SDL_Color col = toSdl(c, 1);
+    if (renderer_) {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, 255);
+        SDL_RenderClear(renderer_);
+    } else if (target_) {
+        SDL_FillRect(target_, nullptr, SDL_MapRGBA(target_->format, col.r, col.g, col.b, 255));
+    }
+}
+
+SDL_Surface* Canvas::renderOffscreen(int w, int h, const std::function<void()>& draw) {
+    const auto savedClip = clip_;
+    clip_.reset();
+    SDL_Surface* out = nullptr;
+    if (renderer_) {
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (t) {
+            SDL_Texture* old = SDL_GetRenderTarget(renderer_);
+            SDL_SetRenderTarget(renderer_, t);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+            SDL_RenderClear(renderer_);
+            draw();
+            out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (out && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels,
+                                            out->pitch) != 0) {
+                SDL_FreeSurface(out);
+                out = nullptr;
+            }
+            SDL_SetRenderTarget(renderer_, old);
+            SDL_DestroyTexture(t);
+        }
+    } else {
+        out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out) {
+            SDL_FillRect(out, nullptr, 0);
+            SDL_Surface* screen = target_;
+            target_ = out;
+            draw();
+            target_ = screen;
+            raster::unpremultiply(out);
+        }
+    }
+    clip_ = savedClip;
+    applyClip();
+    return out;
 }
 
 namespace {
 bool axisAligned(const Affine& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
 }  // namespace
 
-void Canvas::quad(const Affine& m, float w, float h, SDL_Texture* tex, Color c, float alpha) {
+void Canvas::quad(const Affine& m, float w, float h, const Pixels* px, Color c, float alpha) {
     const SDL_Color col = toSdl(c, alpha);
+    if (renderer_)
+        sdlQuad(m, w, h, px ? px->texture : nullptr, col);
+    else if (target_)
+        rasterQuad(m, w, h, px ? px->surface : nullptr, col);
+}
+
+void Canvas::rasterQuad(const Affine& m, float w, float h, SDL_Surface* src, SDL_Color col) {
+    raster::Target t{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4,
+                     clip_.value_or(SDL_Rect{0, 0, target_->w, target_->h})};
+    const raster::Modulation mod{col.r, col.g, col.b, col.a};
+    if (!src) return raster::fill(t, m, w, h, mod);
+    const raster::Source s{static_cast<const std::uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4};
+    raster::blit(t, s, m, w, h, mod);
+}
+
+void Canvas::sdlQuad(const Affine& m, float w, float h, SDL_Texture* tex, SDL_Color col) {
     if (axisAligned(m)) {
         // Unrotated boxes take SDL's blitters, much faster than triangles in
         // the software renderer; a negative scale becomes a flip.
@@ -101,19 +186,19 @@ void Canvas::quad(const Affine& m, float w, float h, SDL_Texture* tex, Color c, 
 }
 
 void Canvas::fillBox(const Affine& m, float w, float h, Color c, float alpha) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     quad(m, w, h, nullptr, c, alpha);
 }
 
-SDL_Texture* Canvas::imageTexture(const std::string& path, BaseDir base) {
+const Canvas::Pixels* Canvas::imagePixels(const std::string& path, BaseDir base) {
     const std::string key = std::to_string(static_cast<int>(base)) + ':' + path;
-    if (auto it = images_.find(key); it != images_.end()) return it->second;
+    if (auto it = images_.find(key); it != images_.end()) return it->second ? &it->second : nullptr;
     if (base == BaseDir::Resource) requested_.insert(path);
     const fs::path file = chooseImageVariant(paths_.resolve(path, base), ppu_, [](const fs::path& p) {
         std::error_code ec;
         return fs::is_regular_file(p, ec);
     });
-    SDL_Texture* tex = nullptr;
+    Pixels px;
     if (file.empty()) {
         logLine("Image not found: " + path);
     } else {
@@ -121,14 +206,13 @@ SDL_Texture* Canvas::imageTexture(const std::string& path, BaseDir base) {
         if (!s) {
             logLine("Image unreadable: " + path + " (" + IMG_GetError() + ")");
         } else {
-            tex = SDL_CreateTextureFromSurface(renderer_, s);
+            px = upload(s);
             SDL_FreeSurface(s);
-            if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         }
     }
-    images_[key] = tex;
-    if (!tex) missing_.insert(path);
-    return tex;
+    Pixels& stored = images_[key] = px;
+    if (!px) missing_.insert(path);
+    return px ? &stored : nullptr;
 }
 
 void Canvas::placeholder(const Affine& m, float w, float h, float alpha) {
@@ -147,9 +231,9 @@ void Canvas::placeholder(const Affine& m, float w, float h, float alpha) {
 
 void Canvas::drawImage(const Affine& m, float w, float h, const std::string& path, BaseDir base, Color tint,
                        float alpha) {
-    SDL_Texture* tex = imageTexture(path, base);
-    if (!tex) return placeholder(m, w, h, alpha);
-    quad(m, w, h, tex, tint, alpha);
+    const Pixels* px = imagePixels(path, base);
+    if (!px) return placeholder(m, w, h, alpha);
+    quad(m, w, h, px, tint, alpha);
 }
 
 namespace {
@@ -157,7 +241,8 @@ namespace {
 void colourize(SDL_Surface* s, SDL_Color c) {
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                              static_cast<std::ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             Uint8 r, g, b, a;
             SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
@@ -168,7 +253,8 @@ void colourize(SDL_Surface* s, SDL_Color c) {
 }
 }  // namespace
 
-SDL_Texture* Canvas::textTexture(const std::string& key, const TextStyle& style, TextEngine& engine, Color c) {
+const Canvas::Pixels* Canvas::textPixels(const std::string& key, const TextStyle& style, TextEngine& engine,
+                                         Color c) {
     // The colour is baked into the texture: an unmodulated blit is several
     // times faster than a colour-modulated one in the software renderer.
     const SDL_Color col = toSdl(c, 1);
@@ -179,18 +265,17 @@ SDL_Texture* Canvas::textTexture(const std::string& key, const TextStyle& style,
     if (it == texts_.end()) {
         SurfacePtr s = engine.rasterize(style);
         if (s && s->format->BytesPerPixel == 4) colourize(s.get(), col);
-        SDL_Texture* tex = s ? SDL_CreateTextureFromSurface(renderer_, s.get()) : nullptr;
-        if (!tex) return nullptr;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        it = texts_.emplace(std::move(full), TextEntry{tex, frame_}).first;
+        Pixels px = upload(s.get());
+        if (!px) return nullptr;
+        it = texts_.emplace(std::move(full), TextEntry{px, frame_}).first;
     }
     it->second.lastUsed = frame_;
-    return it->second.texture;
+    return &it->second.pixels;
 }
 
 void Canvas::drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,
                       TextEngine& engine, Color c, float alpha) {
-    if (SDL_Texture* tex = textTexture(key, style, engine, c)) quad(m, w, h, tex, Color{1, 1, 1}, alpha);
+    if (const Pixels* px = textPixels(key, style, engine, c)) quad(m, w, h, px, Color{1, 1, 1}, alpha);
 }
 
 Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box)
@@ -209,17 +294,20 @@ Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box)
         r = both;
     }
     c.clip_ = r;
-    SDL_RenderSetClipRect(c.renderer_, &r);
+    c.applyClip();
 }
 
 Canvas::ClipScope::~ClipScope() {
-    if (hadClip_) {
+    if (hadClip_)
         c_.clip_ = old_;
-        SDL_RenderSetClipRect(c_.renderer_, &old_);
-    } else {
+    else
         c_.clip_.reset();
-        SDL_RenderSetClipRect(c_.renderer_, nullptr);
-    }
+    c_.applyClip();
+}
+
+void Canvas::applyClip() {
+    // The rasteriser reads clip_ at each quad; the renderer keeps its own.
+    if (renderer_) SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
 }
 
 void Canvas::endFrame() {
@@ -228,7 +316,7 @@ void Canvas::endFrame() {
     // A text not drawn for two seconds is probably gone; its texture goes too.
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) {
-            SDL_DestroyTexture(it->second.texture);
+            release(it->second.pixels);
             it = texts_.erase(it);
         } else {
             ++it;

@@ -1,8 +1,11 @@
 #pragma once
-// Canvas: draws boxes, pictures and texts on an SDL renderer through one affine
-// transform each (SDL_RenderGeometry carries rotation, negative scale and
-// nesting). It caches decoded pictures and rendered texts by what determines
-// their pixels, so a frame that changes nothing uploads nothing.
+// Canvas: draws boxes, pictures and texts through one affine transform each,
+// so rotation, negative scale and nesting need no special case. It draws
+// either through an SDL renderer (a window: SDL_RenderGeometry carries any
+// affine transform) or, headless, straight into a surface with the built-in
+// rasteriser, which is several times faster than SDL's software triangles.
+// It caches decoded pictures and rendered texts by what determines their
+// pixels, so a frame that changes nothing uploads nothing.
 #include <SDL.h>
 
 #include <filesystem>
@@ -30,10 +33,19 @@ std::string textCacheKey(const TextStyle& style);
 
 class Canvas {
 public:
+    /// Draws through an SDL renderer.
     Canvas(SDL_Renderer* renderer, const Paths& paths, float pixelsPerUnit);
+    /// Draws into an ARGB8888 surface (which outlives the canvas).
+    Canvas(SDL_Surface* target, const Paths& paths, float pixelsPerUnit);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
+
+    /// Paints the whole target opaque.
+    void clear(Color c);
+    /// Runs `draw` into a fresh transparent target of w x h pixels and returns
+    /// it (straight alpha; the caller frees it), or null.
+    SDL_Surface* renderOffscreen(int w, int h, const std::function<void()>& draw);
 
     /// `m` maps the box [0,w]x[0,h] to pixels.
     void fillBox(const Affine& m, float w, float h, Color c, float alpha);
@@ -62,6 +74,7 @@ public:
     /// Call once per drawn frame; evicts text textures unused for a while.
     void endFrame();
 
+    /// The SDL renderer, or null when drawing into a surface.
     [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
     [[nodiscard]] float pixelsPerUnit() const { return ppu_; }
     /// Every resource picture that was drawn (or tried), and every picture that could not be loaded.
@@ -72,19 +85,31 @@ public:
     [[nodiscard]] std::size_t cachedTextures() const { return images_.size() + texts_.size(); }
 
 private:
-    struct TextEntry {
+    /// Uploaded pixels: a texture of the renderer, or a premultiplied surface.
+    struct Pixels {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;
+        explicit operator bool() const { return texture || surface; }
+    };
+    struct TextEntry {
+        Pixels pixels;
         std::uint64_t lastUsed = 0;
     };
-    SDL_Texture* imageTexture(const std::string& path, BaseDir base);
-    SDL_Texture* textTexture(const std::string& key, const TextStyle& style, TextEngine& engine, Color c);
-    void quad(const Affine& m, float w, float h, SDL_Texture* tex, Color c, float alpha);
+    Pixels upload(SDL_Surface* s);
+    static void release(Pixels& p);
+    const Pixels* imagePixels(const std::string& path, BaseDir base);
+    const Pixels* textPixels(const std::string& key, const TextStyle& style, TextEngine& engine, Color c);
+    void quad(const Affine& m, float w, float h, const Pixels* px, Color c, float alpha);
+    void sdlQuad(const Affine& m, float w, float h, SDL_Texture* tex, SDL_Color col);
+    void rasterQuad(const Affine& m, float w, float h, SDL_Surface* src, SDL_Color col);
     void placeholder(const Affine& m, float w, float h, float alpha);
+    void applyClip();
 
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;
     const Paths& paths_;
     float ppu_;
-    std::unordered_map<std::string, SDL_Texture*> images_;  // null = known missing
+    std::unordered_map<std::string, Pixels> images_;  // empty = known missing
     std::unordered_map<std::string, TextEntry> texts_;
     std::set<std::string> missing_, requested_;
     std::uint64_t frame_ = 0;

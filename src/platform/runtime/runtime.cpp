@@ -61,9 +61,7 @@ void Runtime::frame(double now) {
 }
 
 void Runtime::draw(Canvas& canvas, int pw, int ph) {
-    SDL_Renderer* r = canvas.renderer();
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    canvas.clear(Color{0, 0, 0});
     const Affine m = contentToPixels(launch_, pw, ph);
     {
         // Nothing is drawn outside the content area: the letterbox bars stay
@@ -81,26 +79,15 @@ void Runtime::draw(Canvas& canvas, int pw, int ph) {
 
 bool Runtime::saveNodePng(Canvas& canvas, Node& node, const std::filesystem::path& file) {
     const Bounds b = node.contentBounds();
+    if (b.empty) return false;
     const float ppu = canvas.pixelsPerUnit();
     const int w = std::max(1, static_cast<int>(b.width() * ppu + 0.5f));
     const int h = std::max(1, static_cast<int>(b.height() * ppu + 0.5f));
-    if (b.empty) return false;
-    SDL_Renderer* r = canvas.renderer();
-    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target) return false;
-    SDL_Texture* old = SDL_GetRenderTarget(r);
-    SDL_SetRenderTarget(r, target);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-    SDL_RenderClear(r);
     // Draw the node where it is, shifted so that its bounds start at 0,0.
     const Affine toTopmost = node.parent() ? node.parent()->worldTransform() : Affine{};
     const Affine m = Affine::scale(ppu, ppu) * Affine::translate(-b.xMin, -b.yMin) * toTopmost;
-    node.draw(canvas, m, 1);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = s && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
-    SDL_SetRenderTarget(r, old);
-    SDL_DestroyTexture(target);
-    if (ok) ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    SDL_Surface* s = canvas.renderOffscreen(w, h, [&] { node.draw(canvas, m, 1); });
+    const bool ok = s && IMG_SavePNG(s, file.string().c_str()) == 0;
     if (s) SDL_FreeSurface(s);
     if (!ok) logLine("Could not save " + file.string());
     return ok;
