@@ -74,6 +74,35 @@ private:
     LowPassFilter filter_;
 };
 
+/// A surface the canvas draws into, and the streaming texture that shows it.
+class SoftwareFrame {
+public:
+    ~SoftwareFrame() { release(); }
+    /// The surface for an output of w x h pixels (made anew when the size changes).
+    SDL_Surface* resize(SDL_Renderer* ren, int w, int h) {
+        if (surface_ && surface_->w == w && surface_->h == h) return surface_;
+        release();
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        texture_ = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        return surface_;
+    }
+    void present(SDL_Renderer* ren) {
+        if (!surface_ || !texture_) return;
+        SDL_UpdateTexture(texture_, nullptr, surface_->pixels, surface_->pitch);
+        SDL_RenderCopy(ren, texture_, nullptr, nullptr);
+    }
+
+private:
+    void release() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (surface_) SDL_FreeSurface(surface_);
+        texture_ = nullptr;
+        surface_ = nullptr;
+    }
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+};
+
 std::unique_ptr<MotionSource> findMotionSource() {
     for (int i = 0; i < SDL_NumSensors(); ++i)
         if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL)
@@ -124,7 +153,14 @@ int runWindow(AppOptions opt) {
         OxyraApp app(std::move(opt));
         Runtime& rt = app.rt();
         const auto& l = rt.launch();
-        Canvas canvas(ren, rt.paths, pixelsPerUnit(l, l.pixelWidth, l.pixelHeight));
+        // Without a GPU, SDL's software renderer draws rotated pictures slowly;
+        // then the canvas rasterises into a surface that is copied to the window.
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(ren, &info);
+        const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        SoftwareFrame soft;
+        const float ppu = pixelsPerUnit(l, l.pixelWidth, l.pixelHeight);
+        Canvas canvas = software ? Canvas(soft.resize(ren, 1, 1), rt.paths, ppu) : Canvas(ren, rt.paths, ppu);
         rt.setCanvas(&canvas);
         SimulatedMotion* sim = nullptr;
         if (auto real = findMotionSource()) {
@@ -206,7 +242,13 @@ int runWindow(AppOptions opt) {
                 }
             }
             app.frame(static_cast<double>(SDL_GetTicks64() - t0));
-            rt.draw(canvas, ow, oh);
+            if (software) {
+                canvas.retarget(soft.resize(ren, ow, oh));
+                rt.draw(canvas, ow, oh);
+                soft.present(ren);
+            } else {
+                rt.draw(canvas, ow, oh);
+            }
             SDL_RenderPresent(ren);
             SDL_Delay(1);  // vsync paces the loop; without it, this keeps a core free
         }

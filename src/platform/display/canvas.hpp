@@ -37,6 +37,10 @@ public:
     Canvas(SDL_Renderer* renderer, const Paths& paths, float pixelsPerUnit);
     /// Draws into an ARGB8888 surface (which outlives the canvas).
     Canvas(SDL_Surface* target, const Paths& paths, float pixelsPerUnit);
+    /// A canvas drawing into a surface moves to another one (a resized window).
+    void retarget(SDL_Surface* target) {
+        if (!renderer_) target_ = target;
+    }
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
