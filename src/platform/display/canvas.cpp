@@ -52,7 +52,8 @@ Canvas::Canvas(SDL_Surface* target, const Paths& paths, float ppu)
     : target_(target), paths_(paths), ppu_(ppu) {}
 
 Canvas::~Canvas() {
-    for (auto& [k, p] : images_) release(p);
+    for (auto& m : images_)
+        for (auto& [k, p] : m) release(p);
     for (auto& [k, e] : texts_) release(e.pixels);
 }
 
@@ -191,8 +192,8 @@ void Canvas::fillBox(const Affine& m, float w, float h, Color c, float alpha) {
 }
 
 const Canvas::Pixels* Canvas::imagePixels(const std::string& path, BaseDir base) {
-    const std::string key = std::to_string(static_cast<int>(base)) + ':' + path;
-    if (auto it = images_.find(key); it != images_.end()) return it->second ? &it->second : nullptr;
+    auto& cache = images_[static_cast<std::size_t>(base)];
+    if (auto it = cache.find(path); it != cache.end()) return it->second ? &it->second : nullptr;
     if (base == BaseDir::Resource) requested_.insert(path);
     const fs::path file = chooseImageVariant(paths_.resolve(path, base), ppu_, [](const fs::path& p) {
         std::error_code ec;
@@ -210,7 +211,7 @@ const Canvas::Pixels* Canvas::imagePixels(const std::string& path, BaseDir base)
             SDL_FreeSurface(s);
         }
     }
-    Pixels& stored = images_[key] = px;
+    Pixels& stored = cache[path] = px;
     if (!px) missing_.insert(path);
     return px ? &stored : nullptr;
 }
@@ -258,16 +259,22 @@ const Canvas::Pixels* Canvas::textPixels(const std::string& key, const TextStyle
     // The colour is baked into the texture: an unmodulated blit is several
     // times faster than a colour-modulated one in the software renderer.
     const SDL_Color col = toSdl(c, 1);
-    std::string full = key;
-    full += '\x1f';
-    full.append({static_cast<char>(col.r), static_cast<char>(col.g), static_cast<char>(col.b)});
-    auto it = texts_.find(full);
-    if (it == texts_.end()) {
+    auto it = texts_.find(key);
+    const bool recolour =
+        it != texts_.end() &&
+        (it->second.colour.r != col.r || it->second.colour.g != col.g || it->second.colour.b != col.b);
+    if (it == texts_.end() || recolour) {
         SurfacePtr s = engine.rasterize(style);
         if (s && s->format->BytesPerPixel == 4) colourize(s.get(), col);
         Pixels px = upload(s.get());
         if (!px) return nullptr;
-        it = texts_.emplace(std::move(full), TextEntry{px, frame_}).first;
+        if (recolour) {
+            release(it->second.pixels);
+            it->second.pixels = px;
+            it->second.colour = col;
+        } else {
+            it = texts_.emplace(key, TextEntry{px, col, frame_}).first;
+        }
     }
     it->second.lastUsed = frame_;
     return &it->second.pixels;

@@ -8,6 +8,8 @@
 // pixels, so a frame that changes nothing uploads nothing.
 #include <SDL.h>
 
+#include <array>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -86,7 +88,11 @@ public:
     [[nodiscard]] const std::set<std::string>& missingImages() const { return missing_; }
     /// True when the last drawImage of this path drew the placeholder.
     [[nodiscard]] bool isMissing(const std::string& path) const { return missing_.count(path) != 0; }
-    [[nodiscard]] std::size_t cachedTextures() const { return images_.size() + texts_.size(); }
+    [[nodiscard]] std::size_t cachedTextures() const {
+        std::size_t n = texts_.size();
+        for (const auto& m : images_) n += m.size();
+        return n;
+    }
 
 private:
     /// Uploaded pixels: a texture of the renderer, or a premultiplied surface.
@@ -97,6 +103,7 @@ private:
     };
     struct TextEntry {
         Pixels pixels;
+        SDL_Color colour{};  // baked into the pixels
         std::uint64_t lastUsed = 0;
     };
     Pixels upload(SDL_Surface* s);
@@ -113,7 +120,9 @@ private:
     SDL_Surface* target_ = nullptr;
     const Paths& paths_;
     float ppu_;
-    std::unordered_map<std::string, Pixels> images_;  // empty = known missing
+    /// By base folder, then path; empty pixels = known missing. Looked up
+    /// every frame, so without building a key.
+    std::array<std::unordered_map<std::string, Pixels>, 3> images_;
     std::unordered_map<std::string, TextEntry> texts_;
     std::set<std::string> missing_, requested_;
     std::uint64_t frame_ = 0;
