@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/backend/draw/canvas.hpp"
+#include "platform/backend/draw/stage_drawing.hpp"
 #include "platform/display/rect.hpp"
 #include "platform/display/text.hpp"
 #include "platform/runtime/runtime.hpp"
@@ -29,7 +31,7 @@ struct Fixture {
     std::unique_ptr<Canvas> raster;  // the built-in rasteriser
     bool rotated;
 
-    explicit Fixture(bool rotated) : rotated(rotated) {
+    explicit Fixture(bool turned) : rotated(turned) {
         std::filesystem::create_directories(dir / "images");
         // A picture with some alpha, saved as real PNGs: the plain file and the
         // "@2x" file at exactly the pixels it is drawn at (24 units at 2 pixels
@@ -94,12 +96,12 @@ Fixture& fixture(const benchmark::State& state) {
 
 void stageFrame(benchmark::State& state, Canvas& canvas) {
     Fixture& f = fixture(state);
-    f.rt->draw(canvas, kPixelW, kPixelH);  // uploads textures once
+    drawStage(f.rt->stage, f.rt->launch(), canvas, kPixelW, kPixelH);  // uploads textures once
     double now = 0;
     for (auto _ : state) {
         now += 1000.0 / 60;
         f.rt->frame(now);
-        f.rt->draw(canvas, kPixelW, kPixelH);
+        drawStage(f.rt->stage, f.rt->launch(), canvas, kPixelW, kPixelH);
     }
 }
 
@@ -113,7 +115,7 @@ BENCHMARK(BM_StageFrameThroughSdl)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond
 /// transforms are worked out once before timing starts.
 void BM_DirectSdlDraws(benchmark::State& state) {
     Fixture& f = fixture(state);
-    f.rt->draw(*f.canvas, kPixelW, kPixelH);
+    drawStage(f.rt->stage, f.rt->launch(), *f.canvas, kPixelW, kPixelH);
     SDL_Texture* pic = IMG_LoadTexture(f.renderer, (f.dir / "images/pic@2x.png").c_str());
     SDL_SetTextureBlendMode(pic, SDL_BLENDMODE_BLEND);
     // One text texture per label, as the stage uses.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/runtime/runtime.hpp"
+#include "platform/system/launch_config.hpp"
 
 namespace oxyra::config {
 

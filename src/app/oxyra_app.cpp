@@ -4,6 +4,7 @@
 
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
+#include "appdata/scenes.hpp"
 #include "config.hpp"
 #include "platform/core/log.hpp"
 
@@ -17,7 +18,7 @@ RuntimeOptions runtimeOptions(AppOptions& o) {
     r.virtualTime = o.headless;
     r.pinnedStart = o.pinnedStart;
     r.seed = o.seed;
-    r.services = std::move(o.services);
+    r.system = std::move(o.services);
     return r;
 }
 }  // namespace
@@ -32,48 +33,47 @@ OxyraApp::OxyraApp(AppOptions opt) : opt_(std::move(opt)) {
 }
 
 OxyraApp::~OxyraApp() {
+    shutdown();
     setLogSink(nullptr);
-    // Scenes first (their destroy handlers use the context), then the context.
-    rt_->scenes.clear();
     ctx_.reset();
     rt_.reset();
 }
+
+// Scenes first (their destroy handlers use the context), then the context.
+void OxyraApp::shutdown() { rt_->scenes.clear(); }
 
 void OxyraApp::start() {
     appdata::AppContext& c = *ctx_;
     Runtime& rt = *rt_;
     appdata::Globals& g = c.globals;
-    // 1. The status bar.
-    rt.services->hideStatusBar();
-    // 2. The debug switch and the debug-log module.
+    // A phone shows the app full screen.
+    rt.system->hideStatusBar();
     g.DEBUGGING = opt_.debug;
-    // 3. The device class.
+    // The device class picks layouts and picture folders.
     const auto& launch = rt.launch();
     g.DEVICE = config::deviceClass(launch.modelName, launch.pixelWidth, launch.pixelHeight,
                                    [&c](const std::string& l) { c.log(l); });
-    // 4. The remote-debugging client is a development aid this build does not carry.
+    // The remote-debugging client is a development aid this build does not carry.
     if (g.DEBUGGING) c.log("Remote debugging client not available in this build");
-    // 5. Keep the screen awake.
-    rt.services->keepScreenAwake();
-    // 6. The content area.
+    // A game played by tilting must not dim halfway.
+    rt.system->keepScreenAwake();
     g.W = rt.width();
     g.H = rt.height();
     g.halfW = g.W / 2;
     g.halfH = g.H / 2;
-    // 7.
     g.hasLoaded = false;
     c.app.setContentHost(opt_.contentHost);
-    // 8, 9. The translation table and the saved language.
+    // The saved language wins over English once the table is there.
     g.LANGUAGE = "english";
     g.TRANSLATIONS = c.modules.load("etc.config.translations");
     appdata::helper::getLanguage(c);
-    // 10. The black backdrop behind all scenes for the rest of the run.
+    // The black backdrop behind all scenes, for the rest of the run.
     auto backdrop = rt.display.newRect(&rt.stage.root(), g.halfW, g.halfH, g.W, g.H, Color{0, 0, 0});
     rt.stage.root().toBack(backdrop.get());
-    // 11. The one navigation bar, hidden until the main menu shows it.
+    // The one navigation bar, hidden until the main menu shows it.
     g.navigationBar = appdata::header::create(c);
-    registerScenes(c);
-    // 12. The main menu, without effect or parameters: it plays its entry animation.
+    appdata::registerScenes(c);
+    // The main menu, without effect or parameters: it plays its entry animation.
     rt.scenes.gotoScene(c.app.scenes.mainMenu, {});
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "appdata/app_context.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace oxyra {
 
@@ -30,6 +31,8 @@ public:
     void start();
     /// One frame at app time `now` (ms).
     void frame(double now) { rt_->frame(now); }
+    /// Removes and destroys every scene; the app is done.
+    void shutdown();
 
     [[nodiscard]] Runtime& rt() { return *rt_; }
     [[nodiscard]] appdata::AppContext& ctx() { return *ctx_; }
@@ -39,8 +42,5 @@ private:
     std::unique_ptr<appdata::AppContext> ctx_;
     AppOptions opt_;
 };
-
-/// Registers every scene of the app with the scene manager.
-void registerScenes(appdata::AppContext& ctx);
 
 }  // namespace oxyra

@@ -3,8 +3,7 @@
 
 namespace oxyra {
 
-/// The desktop: a resizable window, the mouse as the finger, the keyboard and
-/// mouse (or a real motion sensor) as the accelerometer. Returns the exit code.
+/// Oxyra in a desktop window (see platform/backend/sdl/window.hpp). Returns the exit code.
 int runWindow(AppOptions opt);
 
 }  // namespace oxyra

@@ -1,7 +1,8 @@
 #pragma once
-// What every scene and app module reaches: the platform services (rt), the
-// globals, the debug log, the game-state store, saved files, data modules and
-// the configuration tables. One per run, made at start-up.
+// What every scene and app module reaches: the platform services (rt: only
+// the scene-facing ones, no drawing and no raw input), the globals, the debug
+// log, the game-state store, saved files, data modules and the configuration
+// tables. One per run, made at start-up.
 #include <string>
 
 #include "appdata/common/debug.hpp"
@@ -11,12 +12,12 @@
 #include "appdata/common/modules.hpp"
 #include "etc/config/app.hpp"
 #include "etc/config/settings.hpp"
-#include "platform/runtime/runtime.hpp"
+#include "platform/services.hpp"
 
 namespace oxyra::appdata {
 
 struct AppContext {
-    AppContext(Runtime& runtime, std::function<void(std::string_view)> console)
+    AppContext(Services& runtime, std::function<void(std::string_view)> console)
         : rt(runtime),
           _debug(globals.DEBUGGING, std::move(console)),
           gamestate(_debug),
@@ -25,7 +26,7 @@ struct AppContext {
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
-    Runtime& rt;
+    Services& rt;
     Globals globals;
     Debug _debug;  ///< the debug-log module (`_debug`)
     GameState gamestate;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/headless.hpp"
+#include "app/script.hpp"
 #include "support/app_harness.hpp"
 
 namespace oxyra::testing {

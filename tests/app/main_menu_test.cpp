@@ -11,7 +11,7 @@ namespace {
 
 /// A scene that stands for the ones not built yet; counts how often it is built.
 struct StandIn : Scene {
-    explicit StandIn(int& builds) : builds(builds) {}
+    explicit StandIn(int& counter) : builds(counter) {}
     void create(const Params&) override { ++builds; }
     int& builds;
 };

@@ -74,7 +74,7 @@ TEST(LastSceneRule, FirstSceneRemovesNothingThenRemovesItsPredecessor) {
     EXPECT_EQ(app.ctx().gamestate.get("lastScene"), "appdata.menus.main_menu");
     // Going to the settings removes the main menu once the slide has ended.
     auto& rt = app->rt();
-    rt.scenes.gotoScene("appdata.main.settings.main", {"slideLeft", 500, {}});
+    rt.scenes.gotoScene("appdata.main.settings.main", {Slide::Left, 500, {}});
     app->advance(400);
     EXPECT_NE(rt.scenes.find("appdata.menus.main_menu"), nullptr);  // still sliding
     app->advance(200);

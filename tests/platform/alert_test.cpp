@@ -18,14 +18,17 @@ using ptest::TouchWorld;
 class AlertTest : public ::testing::Test {
 protected:
     AlertTest() : alerts(w.display, w.stage.overlay()) {
-        ButtonSpec def;
+        ButtonOptions def;
         def.defaultFile = "b.png";
         def.width = 320, def.height = 480;  // the whole screen under the alert
         def.onRelease = [this](const TouchEvent&) { log.push_back("scene button"); };
-        sceneButton = Button::make(w.display, nullptr, def);
+        sceneButton = std::make_shared<Button>(w.display, def);
+        w.stage.root().insert(sceneButton);
         sceneButton->x = 160, sceneButton->y = 240;
-        w.stage.addTouchListener([this](const TouchEvent&) { return log.push_back("screen"), true; });
-        w.stage.addTapListener([this](const TapEvent&) { return log.push_back("screen tap"), true; });
+        w.stage.addTouchListener([this](const TouchEvent&) { return log.push_back("screen"), true; })
+            .detach();
+        w.stage.addTapListener([this](const TapEvent&) { return log.push_back("screen tap"), true; })
+            .detach();
     }
     /// Taps the alert button with this label, as a finger would.
     void tapLabel(const std::string& label) {
@@ -34,7 +37,7 @@ protected:
         const Point p = ptest::centreOf(*n);
         w.tap(p.x, p.y);
     }
-    AlertSpec alertOf(const std::string& title, std::vector<std::string> buttons) {
+    AlertOptions alertOf(const std::string& title, std::vector<std::string> buttons) {
         return {title, "message of " + title, std::move(buttons),
                 [this, title](int i) { log.push_back(title + " closed by " + std::to_string(i)); }};
     }

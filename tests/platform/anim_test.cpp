@@ -42,25 +42,27 @@ TEST(AnimTimers, TimerCreatedDuringAStepFiresOnALaterStepEvenWithZeroDelay) {
     Animator a;
     std::vector<std::string> log;
     a.after(10, [&] {
-        log.push_back("outer@" + std::to_string(static_cast<int>(a.now())));
-        a.after(0, [&] { log.push_back("inner@" + std::to_string(static_cast<int>(a.now()))); });
-    });
+         log.push_back("outer@" + std::to_string(static_cast<int>(a.now())));
+         a.after(0, [&] { log.push_back("inner@" + std::to_string(static_cast<int>(a.now()))); }).detach();
+     }).detach();
     bool once = false;
     a.onFrame([&](const FrameEvent&) {
-        // Frame listeners run in the same step after timers: a timer made here
-        // waits too.
-        if (!once) {
-            once = true;
-            a.after(0, [&] { log.push_back("fromFrame@" + std::to_string(static_cast<int>(a.now()))); });
-        }
-    });
+         // Frame listeners run in the same step after timers: a timer made here
+         // waits too.
+         if (!once) {
+             once = true;
+             a.after(0, [&] {
+                  log.push_back("fromFrame@" + std::to_string(static_cast<int>(a.now())));
+              }).detach();
+         }
+     }).detach();
     a.step(16);
     EXPECT_EQ(log, (std::vector<std::string>{"outer@16"}));
     a.step(33);
     EXPECT_EQ(log, (std::vector<std::string>{"outer@16", "inner@33", "fromFrame@33"}));
 
     // Made between steps, a zero-delay timer fires at the very next step.
-    a.after(0, [&] { log.push_back("between"); });
+    a.after(0, [&] { log.push_back("between"); }).detach();
     a.step(34);
     EXPECT_EQ(log.back(), "between");
 }
@@ -68,7 +70,7 @@ TEST(AnimTimers, TimerCreatedDuringAStepFiresOnALaterStepEvenWithZeroDelay) {
 TEST(AnimTimers, RepeatingTimerKeepsItsPhaseAndFiresAtMostOncePerStep) {
     Animator a;
     std::vector<std::pair<int, int>> fires;  // (count, time)
-    a.every(100, [&](int n) { fires.emplace_back(n, static_cast<int>(a.now())); });
+    a.every(100, [&](int n) { fires.emplace_back(n, static_cast<int>(a.now())); }).detach();
     for (double t : {30.0, 130.0, 210.0, 290.0, 330.0}) a.step(t);
     EXPECT_EQ(fires, (std::vector<std::pair<int, int>>{{1, 130}, {2, 210}, {3, 330}}));
 
@@ -87,7 +89,8 @@ TEST(AnimTimers, IterationsCancellationAndDueOrderWithinAStep) {
     Animator a;
     std::vector<std::string> log;
     a.every(
-        10, [&](int n) { log.push_back("three#" + std::to_string(n)); }, 3);
+         10, [&](int n) { log.push_back("three#" + std::to_string(n)); }, 3)
+        .detach();
     for (int t = 10; t <= 100; t += 10) a.step(t);
     EXPECT_EQ(log, (std::vector<std::string>{"three#1", "three#2", "three#3"}));
 
@@ -95,11 +98,11 @@ TEST(AnimTimers, IterationsCancellationAndDueOrderWithinAStep) {
     log.clear();
     Handle late = a.after(50, [&] { log.push_back("late"); });
     Handle victim;
-    a.after(30, [&] { log.push_back("early"); });
+    a.after(30, [&] { log.push_back("early"); }).detach();
     a.after(40, [&] {
-        log.push_back("canceller");
-        victim.cancel();
-    });
+         log.push_back("canceller");
+         victim.cancel();
+     }).detach();
     victim = a.after(45, [&] { log.push_back("victim"); });
     a.step(200);
     EXPECT_EQ(log, (std::vector<std::string>{"early", "canceller", "late"}));
@@ -117,7 +120,7 @@ TEST(AnimTimers, IterationsCancellationAndDueOrderWithinAStep) {
 TEST(AnimTimers, TimeNeverGoesBackwards) {
     Animator a;
     std::vector<double> dts;
-    a.onFrame([&](const FrameEvent& e) { dts.push_back(e.dt); });
+    a.onFrame([&](const FrameEvent& e) { dts.push_back(e.dt); }).detach();
     a.step(100);
     a.step(50);
     a.step(120);
@@ -132,7 +135,7 @@ TEST(AnimTweens, MovesLinearlyEndsExactlyAndCompletesOnce) {
     r->x = 0, r->alpha = 1;
     int done = 0;
     a.step(0);
-    a.to(r, {.x = 100.0f, .alpha = 0.0f}, {.time = 400, .onComplete = [&] { ++done; }});
+    a.to(r, {.x = 100.0f, .alpha = 0.0f}, {.time = 400, .onComplete = [&] { ++done; }}).detach();
     a.step(100);
     EXPECT_FLOAT_EQ(r->x, 25);
     EXPECT_FLOAT_EQ(r->alpha, 0.75f);
@@ -157,7 +160,7 @@ TEST(AnimTweens, EasingShapesTheMiddle) {
                    Case{Easing::InOutQuad, 12.5f}}) {
         Animator a;
         auto r = std::make_shared<Rect>(1.0f, 1.0f);
-        a.to(r, {.y = 100.0f}, {.time = 100, .easing = c.e});
+        a.to(r, {.y = 100.0f}, {.time = 100, .easing = c.e}).detach();
         a.step(0);
         a.step(25);
         EXPECT_NEAR(r->y, c.atQuarter, 1e-3) << static_cast<int>(c.e);
@@ -170,7 +173,7 @@ TEST(AnimTweens, DelayedTweenReadsItsStartWhenTheDelayEnds) {
     Animator a;
     auto r = std::make_shared<Rect>(1.0f, 1.0f);
     r->x = 0;
-    a.to(r, {.x = 100.0f}, {.time = 100, .delay = 200});
+    a.to(r, {.x = 100.0f}, {.time = 100, .delay = 200}).detach();
     a.step(100);
     EXPECT_FLOAT_EQ(r->x, 0);
     r->x = 50;  // moved meanwhile: the tween starts from here
@@ -184,7 +187,7 @@ TEST(AnimTweens, FromSetsNowAndReturnsToTheCurrentValues) {
     Animator a;
     auto r = std::make_shared<Rect>(1.0f, 1.0f);
     r->xScale = 1, r->rotation = 30;
-    a.from(r, {.xScale = 3.0f}, {.time = 100});
+    a.from(r, {.xScale = 3.0f}, {.time = 100}).detach();
     EXPECT_FLOAT_EQ(r->xScale, 3);
     EXPECT_FLOAT_EQ(r->rotation, 30);  // not asked for: untouched
     a.step(50);
@@ -221,7 +224,7 @@ TEST(AnimTweens, TweenOfAFreedNodeStopsQuietly) {
 
     // Freed before it even started.
     auto s = std::make_shared<Rect>(1.0f, 1.0f);
-    a.to(s, {.x = 1.0f}, {.time = 10, .delay = 100, .onComplete = [&] { done = true; }});
+    a.to(s, {.x = 1.0f}, {.time = 10, .delay = 100, .onComplete = [&] { done = true; }}).detach();
     s.reset();
     a.step(400);
     EXPECT_FALSE(done);
@@ -235,14 +238,18 @@ TEST(AnimTweens, NodeRemovedInsideItsOwnCompletionIsDetachedAtOnceAndFreedAfterT
         auto r = root->add<Rect>(1.0f, 1.0f);
         watch = r;
         Node* raw = r.get();
-        a.to(r, {.x = 10.0f}, {.time = 50, .onComplete = [raw, root, &watch] {
-                                   raw->removeSelf();
-                                   EXPECT_EQ(raw->parent(), nullptr);
-                                   EXPECT_EQ(root->numChildren(), 0u);
-                                   // Still alive for the rest of the callback.
-                                   EXPECT_FALSE(watch.expired());
-                                   raw->x = 99;
-                               }});
+        a.to(r, {.x = 10.0f},
+             {.time = 50,
+              .onComplete =
+                  [raw, root, &watch] {
+                      raw->removeSelf();
+                      EXPECT_EQ(raw->parent(), nullptr);
+                      EXPECT_EQ(root->numChildren(), 0u);
+                      // Still alive for the rest of the callback.
+                      EXPECT_FALSE(watch.expired());
+                      raw->x = 99;
+                  }})
+            .detach();
     }
     a.step(0);
     a.step(60);
@@ -253,8 +260,8 @@ TEST(AnimFrames, OrderInAStepIsTimersThenTweensThenFrameListeners) {
     Animator a;
     auto r = std::make_shared<Rect>(1.0f, 1.0f);
     std::vector<std::string> log;
-    a.after(20, [&] { log.push_back("timer x=" + std::to_string(static_cast<int>(r->x))); });
-    a.to(r, {.x = 100.0f}, {.time = 20, .onComplete = [&] { log.push_back("tween done"); }});
+    a.after(20, [&] { log.push_back("timer x=" + std::to_string(static_cast<int>(r->x))); }).detach();
+    a.to(r, {.x = 100.0f}, {.time = 20, .onComplete = [&] { log.push_back("tween done"); }}).detach();
     Handle f = a.onFrame([&](const FrameEvent& e) {
         log.push_back("frame t=" + std::to_string(static_cast<int>(e.time)) +
                       " x=" + std::to_string(static_cast<int>(r->x)));

@@ -7,7 +7,8 @@
 
 #include <fstream>
 
-#include "platform/display/canvas.hpp"
+#include "platform/backend/draw/canvas.hpp"
+#include "platform/backend/draw/stage_drawing.hpp"
 #include "platform/display/group.hpp"
 #include "platform/display/image.hpp"
 #include "platform/display/rect.hpp"
@@ -377,7 +378,7 @@ TEST_P(RuntimeDrawTest, SavingAGroupRendersItAloneIntoAPngOfItsBounds) {
     rt.display.newRect(nullptr, 160, 120, 200, 200, Color{0, 0, 1});
 
     const auto file = dir / "cert.png";
-    ASSERT_TRUE(rt.saveNodePng(sc.canvas(), *cert, file));
+    ASSERT_TRUE(saveNodePng(sc.canvas(), *cert, file));
     SDL_Surface* s = IMG_Load(file.string().c_str());
     ASSERT_NE(s, nullptr) << IMG_GetError();
     EXPECT_EQ(s->w, 120);  // 60 units at 2 pixels per unit
@@ -391,10 +392,10 @@ TEST_P(RuntimeDrawTest, SavingAGroupRendersItAloneIntoAPngOfItsBounds) {
     SDL_FreeSurface(s);
 
     LogCapture logs;
-    EXPECT_FALSE(rt.saveNodePng(sc.canvas(), *cert, dir / "no/such/folder/x.png"));
+    EXPECT_FALSE(saveNodePng(sc.canvas(), *cert, dir / "no/such/folder/x.png"));
     EXPECT_TRUE(logs.contains("no/such/folder"));
     Group empty;
-    EXPECT_FALSE(rt.saveNodePng(sc.canvas(), empty, dir / "empty.png"));
+    EXPECT_FALSE(saveNodePng(sc.canvas(), empty, dir / "empty.png"));
 }
 
 TEST_P(RuntimeDrawTest, LetterboxCentresTheContentAndKeepsTheBarsBlack) {
@@ -402,7 +403,7 @@ TEST_P(RuntimeDrawTest, LetterboxCentresTheContentAndKeepsTheBarsBlack) {
     SoftCanvas sc(640, 1136, rt.paths, pixelsPerUnit(rt.launch(), 640, 1136), GetParam());
     EXPECT_FLOAT_EQ(sc.canvas().pixelsPerUnit(), 2);
     rt.display.newRect(nullptr, 160, 240, 2000, 2000, Color{1, 0, 0});  // far beyond the content
-    rt.draw(sc.canvas(), 640, 1136);
+    drawStage(rt.stage, rt.launch(), sc.canvas(), 640, 1136);
     EXPECT_EQ(sc.at(320, 87), kBlack);
     EXPECT_EQ(sc.at(320, 88), kRed);
     EXPECT_EQ(sc.at(320, 1047), kRed);

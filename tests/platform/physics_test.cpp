@@ -16,24 +16,27 @@
 namespace oxyra {
 namespace {
 
+enum class Body { Ball = 1, Floor, Gate };
+constexpr BodyId kBall = bodyId(Body::Ball), kFloor = bodyId(Body::Floor), kGate = bodyId(Body::Gate);
+
 constexpr double kFrame = 1000.0 / 60.0;
 
-FixtureSpec circle(float radius) {
-    FixtureSpec f;
-    f.shape = FixtureSpec::Shape::Circle;
+FixtureOptions circle(float radius) {
+    FixtureOptions f;
+    f.shape = FixtureOptions::Shape::Circle;
     f.radius = radius;
     f.friction = 0.5f;
     return f;
 }
-FixtureSpec polygon(std::vector<Point> points) {
-    FixtureSpec f;
-    f.shape = FixtureSpec::Shape::Polygon;
+FixtureOptions polygon(std::vector<Point> points) {
+    FixtureOptions f;
+    f.shape = FixtureOptions::Shape::Polygon;
     f.points = std::move(points);
     return f;
 }
 /// The node's own rectangle.
-FixtureSpec box(bool sensor = false) {
-    FixtureSpec f;
+FixtureOptions box(bool sensor = false) {
+    FixtureOptions f;
     f.isSensor = sensor;
     return f;
 }
@@ -42,9 +45,9 @@ class PhysicsTest : public ::testing::Test {
 protected:
     PhysicsTest() {
         world.start(30);
-        events.add("collision", [this](const Event& e) {
-            collisions.push_back(e.fields);
-            if (onCollision) onCollision(e);
+        contacts = world.onContact([this](const Contact& c) {
+            collisions.push_back(c);
+            if (onCollision) onCollision(c);
         });
     }
     /// A node on the stage at (x, y), with its anchor in the centre.
@@ -55,18 +58,20 @@ protected:
     }
     std::shared_ptr<Rect> ball(float x, float y, bool sleepy = true) {
         auto b = node("ball", x, y);
-        BodySpec s;
+        BodyOptions s;
         s.type = BodyType::Dynamic;
         s.fixtures.push_back(circle(10));
         s.isSleepingAllowed = sleepy;
+        s.id = kBall;
         EXPECT_TRUE(world.addBody(b, s));
         return b;
     }
     /// A 300 x 20 floor whose top is at y = 400, as a polygon.
     std::shared_ptr<Rect> floor() {
         auto f = node("floor", 160, 410, 300, 20);
-        BodySpec s;
+        BodyOptions s;
         s.fixtures.push_back(polygon({{-150, -10}, {150, -10}, {150, 10}, {-150, 10}}));
+        s.id = kFloor;
         EXPECT_TRUE(world.addBody(f, s));
         return f;
     }
@@ -82,11 +87,11 @@ protected:
 
     double now = 0;
     Stage stage;
-    EventBus events;
     Animator animator;
-    PhysicsWorld world{events};
-    std::vector<nlohmann::json> collisions;
-    std::function<void(const Event&)> onCollision;
+    PhysicsWorld world;
+    ScopedHandle contacts;
+    std::vector<Contact> collisions;  // their nodes may be gone: only the ids are read
+    std::function<void(const Contact&)> onCollision;
 };
 
 TEST_F(PhysicsTest, BallFallsOntoAPolygonFloorAndRestsThere) {
@@ -101,7 +106,7 @@ TEST_F(PhysicsTest, BallFallsOntoAPolygonFloorAndRestsThere) {
     EXPECT_NEAR(world.velocity(b.get()).y, 0, 1);
     EXPECT_EQ(f->y, 410);  // a static body does not move its node
     ASSERT_FALSE(collisions.empty());
-    EXPECT_EQ(collisions[0]["phase"], "began");
+    EXPECT_TRUE(collisions[0].between(kBall, kFloor));
 }
 
 TEST_F(PhysicsTest, GravityCanChangeAtAnyMomentEvenForARestingBall) {
@@ -122,8 +127,9 @@ TEST_F(PhysicsTest, GravityCanChangeAtAnyMomentEvenForARestingBall) {
 TEST_F(PhysicsTest, SensorReportsACollisionNamingBothAndStopsNothing) {
     floor();
     auto gate = node("gate", 160, 250, 200, 20);
-    BodySpec s;
+    BodyOptions s;
     s.fixtures.push_back(box(true));
+    s.id = kGate;
     ASSERT_TRUE(world.addBody(gate, s));
     auto b = ball(160, 100);
     float lastY = b->y;
@@ -133,10 +139,8 @@ TEST_F(PhysicsTest, SensorReportsACollisionNamingBothAndStopsNothing) {
         frame();
         alwaysDown = alwaysDown && b->y > lastY;
         lastY = b->y;
-        for (auto& c : collisions) {
-            const std::string a = c["object1"], o = c["object2"];
-            if ((a == "gate" && o == "ball") || (a == "ball" && o == "gate")) ++gateHits;
-        }
+        for (auto& c : collisions)
+            if (c.between(kGate, kBall)) ++gateHits;
         collisions.clear();
     }
     EXPECT_EQ(gateHits, 1u);
@@ -147,7 +151,7 @@ TEST_F(PhysicsTest, SensorReportsACollisionNamingBothAndStopsNothing) {
 TEST_F(PhysicsTest, CollisionHandlerMayRemoveBodiesAndNodes) {
     floor();
     auto b = ball(160, 300);
-    onCollision = [&](const Event&) {
+    onCollision = [&](const Contact&) {
         if (!b) return;
         world.removeBody(b.get());
         b->removeSelf();
@@ -166,10 +170,10 @@ TEST_F(PhysicsTest, StaticBodyOfAnAnimatedNodePushesARestingBall) {
     run(4000);  // resting, asleep
     ASSERT_NEAR(b->x, 160, 0.5);
     auto paddle = node("paddle", 100, 380, 20, 40);
-    BodySpec s;
+    BodyOptions s;
     s.fixtures.push_back(box());
     ASSERT_TRUE(world.addBody(paddle, s));
-    animator.to(paddle, {.x = 250.0f}, {.time = 1000});
+    animator.to(paddle, {.x = 250.0f}, {.time = 1000}).detach();
     run(1200);
     EXPECT_FLOAT_EQ(paddle->x, 250);
     EXPECT_GT(b->x, 250 + 10 + 10 - 2);  // in front of the paddle's right side
@@ -199,7 +203,7 @@ TEST_F(PhysicsTest, InvalidPolygonsAreRefusedWithoutAnAbort) {
     };
     for (const Case& c : cases) {
         auto n = node("shape", 100, 100);
-        BodySpec s;
+        BodyOptions s;
         s.fixtures.push_back(polygon(c.points));
         EXPECT_EQ(world.addBody(n, s), c.valid) << c.what;
         EXPECT_EQ(world.hasBody(n.get()), c.valid) << c.what;
@@ -211,11 +215,11 @@ TEST_F(PhysicsTest, InvalidPolygonsAreRefusedWithoutAnAbort) {
 
     // Other bad shapes.
     auto n = node("x", 0, 0);
-    BodySpec round;
+    BodyOptions round;
     round.fixtures.push_back(circle(0));
     EXPECT_FALSE(world.addBody(n, round));
     auto g = stage.root().add<Group>();
-    BodySpec rectangle;
+    BodyOptions rectangle;
     rectangle.fixtures.push_back(box());
     EXPECT_FALSE(world.addBody(g, rectangle));  // a group has no rectangle
     world.stop();
@@ -241,7 +245,7 @@ TEST_F(PhysicsTest, BodiesGoAwayWithTheirNodes) {
     // Adding a body twice replaces the first.
     auto d = ball(100, 100);
     ball(100, 100);
-    BodySpec again;
+    BodyOptions again;
     again.type = BodyType::Dynamic;
     again.fixtures.push_back(circle(5));
     EXPECT_TRUE(world.addBody(d, again));

@@ -37,32 +37,35 @@ TEST(RuntimeFrame, RunsInputTimersTweensFramesPhysicsThenRemovals) {
 
     Handle acc =
         rt.accelerometer.addListener([&](const AccelerometerEvent&) { log.push_back("accelerometer"); });
-    rt.animator.after(1, [&] {
-        log.push_back("timer");
-        rt.scenes.removeScene("s");  // destroyed at the end of the frame
-    });
+    rt.animator
+        .after(1,
+               [&] {
+                   log.push_back("timer");
+                   rt.scenes.removeScene("s");  // destroyed at the end of the frame
+               })
+        .detach();
     auto node = rt.display.newRect(nullptr, 100, 100, 20, 20);
     auto other = rt.display.newRect(nullptr, 0, 0, 20, 20);
-    rt.animator.to(other, {.x = 110.0f}, {.time = 1, .onComplete = [&] { log.push_back("tween"); }});
+    rt.animator.to(other, {.x = 110.0f}, {.time = 1, .onComplete = [&] { log.push_back("tween"); }}).detach();
     Handle fr = rt.animator.onFrame([&](const FrameEvent&) {
         if (log.size() < 6) log.push_back("frame");
     });
-    rt.physics.start();
-    node->id = "ball";
-    BodySpec ball;
+    // The world belongs to the scene and is stepped while the scene lives.
+    PhysicsWorld& world = rt.scenes.find("s")->lifetime().physicsWorld();
+    world.start();
+    BodyOptions ball;
     ball.type = BodyType::Dynamic;
-    FixtureSpec c;
-    c.shape = FixtureSpec::Shape::Circle, c.radius = 10;
+    FixtureOptions c;
+    c.shape = FixtureOptions::Shape::Circle, c.radius = 10;
     ball.fixtures.push_back(c);
-    ASSERT_TRUE(rt.physics.addBody(node, ball));
+    ASSERT_TRUE(world.addBody(node, ball));
     auto gate = rt.display.newRect(nullptr, 110, 100, 40, 40);
-    gate->id = "gate";
-    BodySpec sensor;
-    FixtureSpec box;
+    BodyOptions sensor;
+    FixtureOptions box;
     box.isSensor = true;
     sensor.fixtures.push_back(box);
-    ASSERT_TRUE(rt.physics.addBody(gate, sensor));
-    Handle col = rt.events.add("collision", [&](const Event&) { log.push_back("physics"); });
+    ASSERT_TRUE(world.addBody(gate, sensor));
+    ScopedHandle col = world.onContact([&](const Contact&) { log.push_back("physics"); });
 
     rt.frame(2000.0 / 60.0);
     EXPECT_EQ(log, (std::vector<std::string>{"accelerometer", "timer", "tween", "frame", "physics",

@@ -10,6 +10,7 @@
 
 #include "platform/display/rect.hpp"
 #include "platform/display/stage.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "support/platform_fixture.hpp"
 
 namespace oxyra {
@@ -46,10 +47,17 @@ private:
     Recorder& rec_;
 };
 
+RuntimeOptions headlessOptions(const ptest::ScratchDir& dir) {
+    RuntimeOptions o;
+    o.launch.contentWidth = kWidth;
+    o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
+    o.virtualTime = true;
+    return o;
+}
+
 class SceneManagerTest : public ::testing::Test {
 protected:
     SceneManagerTest() {
-        stage.root().insert(layer);
         for (const char* id : {"a", "b", "c"})
             scenes.registerScene(id, [this, id] {
                 auto s = std::make_unique<RecordingScene>(id, rec);
@@ -57,23 +65,25 @@ protected:
                 return s;
             });
     }
+    /// Whole frames of the runtime; removed scenes are destroyed at each frame's end.
     void advance(double ms) {
         const double end = now + ms;
         while (now < end - 1e-9) {
             now = std::min(end, now + 1000.0 / 60.0);
-            animator.step(now);
-            scenes.collect();  // the safe point at the end of a frame
+            rt.frame(now);
         }
     }
     Group& viewOf(const std::string& id) { return scenes.find(id)->view(); }
 
     Recorder rec;
     double now = 0;
-    Stage stage;
-    GroupPtr layer = std::make_shared<Group>();
-    Animator animator;
+    ptest::ScratchDir dir;
+    Runtime rt{headlessOptions(dir)};
+    Stage& stage = rt.stage;
+    Animator& animator = rt.animator;
+    SceneManager& scenes = rt.scenes;
+    GroupPtr& layer = rt.sceneLayer;
     std::map<std::string, std::function<void(RecordingScene&)>> setups;
-    SceneManager scenes{*layer, animator, kWidth};
 };
 
 TEST_F(SceneManagerTest, SlideRunsTheHandlersInOrderAndResetsBothViews) {
@@ -81,7 +91,7 @@ TEST_F(SceneManagerTest, SlideRunsTheHandlersInOrderAndResetsBothViews) {
     advance(20);
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"a:create", "a:aboutToEnter", "a:entered"}));
 
-    ASSERT_TRUE(scenes.gotoScene("b", {.effect = "slideLeft", .time = 500, .params = {{"from", "a"}}}));
+    ASSERT_TRUE(scenes.gotoScene("b", {.effect = Slide::Left, .time = 500, .params = {{"from", "a"}}}));
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"b:create from a", "a:exiting", "b:aboutToEnter"}));
     EXPECT_EQ(scenes.current(), "b");
     EXPECT_TRUE(scenes.inTransition());
@@ -106,7 +116,7 @@ TEST_F(SceneManagerTest, SlideRunsTheHandlersInOrderAndResetsBothViews) {
     EXPECT_EQ(viewOf("b").x, 0);
 
     // slideRight: the new scene comes from the left.
-    ASSERT_TRUE(scenes.gotoScene("a", {.effect = "slideRight", .time = 300}));
+    ASSERT_TRUE(scenes.gotoScene("a", {.effect = Slide::Right, .time = 300}));
     EXPECT_EQ(rec.take(), (std::vector<std::string>{"b:exiting", "a:aboutToEnter"}));  // a lives: no create
     advance(100);
     EXPECT_LT(viewOf("a").x, 0);
@@ -118,7 +128,7 @@ TEST_F(SceneManagerTest, SlideRunsTheHandlersInOrderAndResetsBothViews) {
 TEST_F(SceneManagerTest, EndOfASlideResetsTheWholeTransformOfBothViews) {
     ASSERT_TRUE(scenes.gotoScene("a"));
     advance(20);
-    ASSERT_TRUE(scenes.gotoScene("b", {.effect = "slideLeft", .time = 200}));
+    ASSERT_TRUE(scenes.gotoScene("b", {.effect = Slide::Left, .time = 200}));
     for (const char* id : {"a", "b"}) {
         Group& v = viewOf(id);
         v.y = 12, v.rotation = 30, v.alpha = 0.5f;
@@ -153,10 +163,10 @@ TEST_F(SceneManagerTest, GotoDuringATransitionCompletesItFirst) {
     scenes.gotoScene("a");
     advance(20);
     rec.take();
-    scenes.gotoScene("b", {.effect = "slideLeft", .time = 500});
+    scenes.gotoScene("b", {.effect = Slide::Left, .time = 500});
     advance(100);
     rec.take();
-    scenes.gotoScene("c", {.effect = "slideLeft", .time = 500});
+    scenes.gotoScene("c", {.effect = Slide::Left, .time = 500});
     EXPECT_EQ(rec.take(),
               (std::vector<std::string>{"a:exited", "b:entered", "c:create", "b:exiting", "c:aboutToEnter"}));
     EXPECT_EQ(viewOf("b").x, 0);  // reset by the completion, then slides out from there
@@ -169,14 +179,12 @@ TEST_F(SceneManagerTest, GotoDuringATransitionCompletesItFirst) {
 TEST_F(SceneManagerTest, TimersRunFromWhenTheyAreStartedNotFromTheEntry) {
     double firedAt = -1;
     setups["b"] = [&](RecordingScene& s) {
-        s.onCreate = [&](RecordingScene& self) {
-            self.handles().add(animator.after(2000, [&] { firedAt = now; }));
-        };
+        s.onCreate = [&](RecordingScene& self) { self.lifetime().after(2000, [&] { firedAt = now; }); };
     };
     scenes.gotoScene("a");
     advance(100);
     const double started = now;
-    scenes.gotoScene("b", {.effect = "slideLeft", .time = 500});
+    scenes.gotoScene("b", {.effect = Slide::Left, .time = 500});
     advance(2100);
     EXPECT_NEAR(firedAt - started, 2000, 1000.0 / 60.0);
 }
@@ -187,9 +195,9 @@ TEST_F(SceneManagerTest, SceneRemovedInsideTheSlideCallbackIsDestroyedLaterAndCa
     auto box = std::make_shared<Rect>(10.0f, 10.0f);
     setups["a"] = [&](RecordingScene& s) {
         s.onCreate = [&](RecordingScene& self) {
-            self.handles().add(animator.after(5000, [&] { timerFired = true; }));
+            self.lifetime().after(5000, [&] { timerFired = true; });
             self.view().insert(box);
-            self.handles().add(animator.to(box, {.x = 300.0f}, {.time = 5000}));
+            self.lifetime().tween(box, {.x = 300.0f}, {.time = 5000});
         };
     };
     setups["b"] = [&](RecordingScene& s) {
@@ -206,7 +214,7 @@ TEST_F(SceneManagerTest, SceneRemovedInsideTheSlideCallbackIsDestroyedLaterAndCa
     advance(20);
     aView = scenes.find("a")->viewPtr();
     rec.take();
-    scenes.gotoScene("b", {.effect = "slideLeft", .time = 200});
+    scenes.gotoScene("b", {.effect = Slide::Left, .time = 200});
     // Step the animator alone: the slide ends inside this step.
     for (int i = 0; i < 20 && !std::count(rec.log.begin(), rec.log.end(), "b:entered"); ++i) {
         now += 1000.0 / 60.0;
@@ -229,7 +237,7 @@ TEST_F(SceneManagerTest, SceneRemovedInsideTheSlideCallbackIsDestroyedLaterAndCa
 TEST_F(SceneManagerTest, RemovingTheIncomingSceneMidSlideLeavesNoTransitionHanging) {
     scenes.gotoScene("a");
     advance(20);
-    scenes.gotoScene("b", {.effect = "slideLeft", .time = 500});
+    scenes.gotoScene("b", {.effect = Slide::Left, .time = 500});
     advance(100);
     scenes.removeScene("b");
     advance(1000);
@@ -256,7 +264,7 @@ TEST_F(SceneManagerTest, UnknownOrCurrentSceneIsRefusedWithALogLine) {
 TEST_F(SceneManagerTest, ClearDestroysEverySceneOnce) {
     scenes.gotoScene("a");
     advance(20);
-    scenes.gotoScene("b", {.effect = "slideLeft"});
+    scenes.gotoScene("b", {.effect = Slide::Left});
     advance(100);
     rec.take();
     scenes.clear();

@@ -33,10 +33,12 @@ TEST(StageTouch, FrontmostFirstThenBelowThenScreenListeners) {
     std::vector<std::string> log;
     logger(w.stage.root(), 0, 0, "back", log);
     auto front = logger(w.stage.root(), 50, 50, "front", log, false);
-    w.stage.addTouchListener([&](const TouchEvent& e) {
-        log.push_back(std::string("screen:") + toString(e.phase));
-        return true;
-    });
+    w.stage
+        .addTouchListener([&](const TouchEvent& e) {
+            log.push_back(std::string("screen:") + toString(e.phase));
+            return true;
+        })
+        .detach();
 
     w.began(75, 75);       // both: front passes it on, back takes it
     w.began(125, 125, 1);  // only front, which passes it on: the screen gets it
@@ -112,10 +114,12 @@ TEST(StageTouch, FocusedNodeFreedMidTouchEndsItQuietly) {
         log.push_back("focused");
         return true;
     });
-    w.stage.addTouchListener([&](const TouchEvent&) {
-        log.push_back("screen");
-        return true;
-    });
+    w.stage
+        .addTouchListener([&](const TouchEvent&) {
+            log.push_back("screen");
+            return true;
+        })
+        .detach();
     w.began(50, 50);
     r->removeSelf();
     r.reset();  // freed
@@ -158,7 +162,7 @@ TEST(StageTouch, TapsAreShortAndNearAndGoToTapListeners) {
             EXPECT_EQ(e.target, r.get());
             return true;
         });
-        w.stage.addTapListener([&](const TapEvent&) { return ++screenTaps, true; });
+        w.stage.addTapListener([&](const TapEvent&) { return ++screenTaps, true; }).detach();
         w.began(20, 20);
         w.moved(20 + c.dx, 20);
         w.advance(c.holdMs);

@@ -22,14 +22,14 @@ using ptest::TouchWorld;
 class ButtonTest : public ::testing::Test {
 protected:
     ButtonTest() {
-        ButtonSpec def;
+        ButtonOptions def;
         def.defaultFile = "images/button.png";
         def.overFile = "images/button_over.png";
         def.width = 100, def.height = 40;
         def.label = "Play";
         def.onPress = [this](const TouchEvent&) { ++presses; };
         def.onRelease = [this](const TouchEvent&) { ++releases; };
-        button = Button::make(w.display, nullptr, def);
+        button = w.widgets.newButton(nullptr, def);
         button->x = 160, button->y = 240;  // box 110..210 x 220..260
     }
     /// True when the pressed picture is shown instead of the normal one.
@@ -174,17 +174,17 @@ TEST_F(ButtonTest, ButtonFreedWhilePressedEndsTheTouchQuietly) {
 class TableViewTest : public ::testing::Test {
 protected:
     void build(int rows, float top = 100, float height = 200) {
-        TableViewSpec def;
+        TableViewOptions def;
         def.left = 0, def.top = top, def.width = 320, def.height = height, def.rowHeight = 40;
         def.onRowRender = [this](TableRow& r) { rendered.push_back(r.index); };
         def.onRowTouch = [this](const RowTouchEvent& e) {
-            log.push_back(e.phase + " " + std::to_string(e.index));
+            log.push_back(std::string(toString(e.phase)) + " " + std::to_string(e.index));
             if (e.row) {
                 EXPECT_EQ(e.row->index, e.index);
             }
             if (onTouch) onTouch(e);
         };
-        table = TableView::make(w.display, w.animator, nullptr, def);
+        table = w.widgets.newTableView(nullptr, def);
         for (int i = 0; i < rows; ++i) table->insertRow({{"n", i + 1}});
     }
     Color rowFill(int index) { return dynamic_cast<Rect&>(*table->row(index)->view->child(0)).fill; }
@@ -195,7 +195,7 @@ protected:
     std::vector<std::string> log;
     std::vector<int> rendered;
     std::function<void(const RowTouchEvent&)> onTouch;
-    const TableViewSpec defaults{};
+    const TableViewOptions defaults{};
 };
 
 TEST_F(TableViewTest, RowsAreNumberedFromOneAndRenderedOnInsert) {
@@ -319,7 +319,7 @@ TEST_F(TableViewTest, TouchesBelowTheLastRowOrOutsideTheWindowSelectNothing) {
 TEST_F(TableViewTest, HandlerMayDeleteAllRows) {
     build(5);
     onTouch = [this](const RowTouchEvent& e) {
-        if (e.phase == "press") table->deleteAllRows();
+        if (e.phase == RowPhase::Press) table->deleteAllRows();
     };
     w.began(160, 120);
     w.advance(150);
@@ -338,8 +338,7 @@ TEST_F(TableViewTest, HandlerMayDeleteAllRows) {
 class ScrollViewTest : public ::testing::Test {
 protected:
     ScrollViewTest() {
-        view = ScrollView::make(w.display, w.animator, nullptr,
-                                {.left = 0, .top = 40, .width = 320, .height = 300});
+        view = w.widgets.newScrollView(nullptr, {.left = 0, .top = 40, .width = 320, .height = 300});
         auto page = w.display.newRect(&view->content(), 0, 0, 320, 1000, Color{0.9f, 0.9f, 0.9f});
         page->anchorX = page->anchorY = 0;
     }
@@ -389,13 +388,13 @@ TEST_F(ScrollViewTest, TouchesOutsideTheWindowDoNotScroll) {
 class TextFieldTest : public ::testing::Test {
 protected:
     std::shared_ptr<TextField> field(float y, std::vector<std::string>& log) {
-        TextFieldSpec def;
+        TextFieldOptions def;
         def.placeholder = "Name";
         def.onInput = [&log](const TextInputEvent& e) {
             log.push_back(e.phase + " [" + e.text + "]" +
                           (e.newCharacters.empty() ? "" : " +" + e.newCharacters));
         };
-        auto f = TextField::make(w.display, w.keyboard, nullptr, def);
+        auto f = w.widgets.newTextField(nullptr, def);
         f->x = 160, f->y = y;
         return f;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/headless.hpp"
+#include "platform/backend/draw/canvas.hpp"
 #include "platform/system/files.hpp"
 #include "support/temp_dir.hpp"
 

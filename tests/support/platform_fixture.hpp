@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "platform/anim/animator.hpp"
+#include "platform/backend/draw/canvas.hpp"
 #include "platform/core/log.hpp"
-#include "platform/display/canvas.hpp"
 #include "platform/display/display.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/input/keyboard.hpp"
 #include "platform/system/paths.hpp"
+#include "platform/widgets/widgets.hpp"
 #include "support/temp_dir.hpp"
 
 namespace oxyra::ptest {
@@ -220,6 +221,7 @@ public:
     Animator animator;
     Keyboard keyboard;
     Display display;
+    Widgets widgets{display, animator, keyboard};
 };
 
 /// Centre of a node's bounds on stage.

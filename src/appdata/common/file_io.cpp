@@ -5,7 +5,9 @@
 namespace oxyra::appdata {
 
 std::optional<nlohmann::json> FileIO::loadData(const std::string& fileName) const {
-    return files::readJson(path(fileName));
+    auto value = files::readJson(path(fileName));
+    if (value && value->is_null()) return std::nullopt;
+    return value;
 }
 
 bool FileIO::saveData(const std::string& fileName, const nlohmann::json& value) const {

@@ -11,7 +11,7 @@ constexpr double kFade = 250;
 std::shared_ptr<NavigationBar> create(AppContext& ctx) { return std::make_shared<NavigationBar>(ctx); }
 
 NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
-    Runtime& rt = ctx.rt;
+    Services& rt = ctx.rt;
     Display& d = rt.display;
     const auto& fonts = ctx.app.fonts;
     const float W = ctx.globals.W;
@@ -25,11 +25,11 @@ NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
     background_->anchorX = background_->anchorY = 0;
 
     backGroup_ = d.newGroup(bar_.get());
-    back_ = Button::make(d, backGroup_.get(),
-                         {.defaultFile = "images/common/header/buttons/button.png",
-                          .overFile = "images/common/header/buttons/button_over.png",
-                          .width = 70,
-                          .height = 30});
+    back_ =
+        rt.widgets.newButton(backGroup_.get(), {.defaultFile = "images/common/header/buttons/button.png",
+                                                .overFile = "images/common/header/buttons/button_over.png",
+                                                .width = 70,
+                                                .height = 30});
     back_->x = 5 + 35, back_->y = 8 + 15;
     back_->setOnRelease(
         [this](const TouchEvent&) { leaveBy(backTarget_, ctx_.app.transitions.scenes.back); });
@@ -46,7 +46,7 @@ NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
     title_->x = W / 2, title_->y = 20;
 
     auto corner = [&](const char* file, const std::string& target) {
-        auto b = Button::make(d, bar_.get(), {.defaultFile = file, .width = 30, .height = 30});
+        auto b = rt.widgets.newButton(bar_.get(), {.defaultFile = file, .width = 30, .height = 30});
         b->x = W - 5 - 15, b->y = 8 + 15;
         b->isVisible = false;
         b->setEnabled(false);
@@ -54,8 +54,9 @@ NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
             [this, target](const TouchEvent&) { leaveBy(target, ctx_.app.transitions.scenes.default_); });
         return b;
     };
-    settings_ = corner("images/common/header/buttons/settings.png", ctx.app.scenes.settings);
-    download_ = corner("images/common/header/buttons/download.png", ctx.app.scenes.cmDownload);
+    using S = etc::config::AppConfig::Scenes;
+    settings_ = corner("images/common/header/buttons/settings.png", S::settings);
+    download_ = corner("images/common/header/buttons/download.png", S::cmDownload);
     bar_->isVisible = false;
 }
 
@@ -63,7 +64,7 @@ void NavigationBar::fade(const NodePtr& node, ScopedHandle& handle, float to) {
     handle = ctx_.rt.animator.to(node, {.alpha = to}, {.time = kFade, .easing = Easing::OutQuad});
 }
 
-void NavigationBar::leaveBy(const std::string& sceneId, const std::string& effect) {
+void NavigationBar::leaveBy(const std::string& sceneId, Slide effect) {
     // The back and settings buttons leave at the back duration, as does download.
     ctx_.rt.scenes.gotoScene(sceneId,
                              {effect, ctx_.app.transitions.duration.sceneBack, {{"doTransitions", false}}});

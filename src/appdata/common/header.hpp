@@ -1,8 +1,10 @@
 #pragma once
 // The navigation bar: one bar over every scene for the whole run, with a title,
 // a back button at the left and a settings or download button at the right.
-// Created once at start-up (hidden); scenes drive it through the operations
-// below, and its three buttons change scene by themselves.
+// Created once at start-up (hidden); scenes declare what it shows (BarState of
+// app_scene.hpp) or drive it through the operations below, and its three
+// buttons change scene by themselves. It outlives every scene, so its own
+// fades are held by the bar, never by a scene.
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +52,7 @@ public:
 
 private:
     void fade(const NodePtr& node, ScopedHandle& handle, float to);
-    void leaveBy(const std::string& sceneId, const std::string& effect);
+    void leaveBy(const std::string& sceneId, Slide effect);
     void showCornerButton(Button& b, ScopedHandle& fadeHandle);
     void hideCornerButton(Button& b, ScopedHandle& fadeHandle);
 

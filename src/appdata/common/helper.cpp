@@ -41,7 +41,7 @@ std::string getLanguage(AppContext& ctx) {
 }
 
 void addFooter(AppContext& ctx, Group*, bool animate, double delayMs) {
-    Runtime& rt = ctx.rt;
+    Services& rt = ctx.rt;
     const float W = ctx.globals.W, H = ctx.globals.H;
     auto footer = rt.display.newGroup(&rt.stage.root());
     auto vandra = rt.display.newImage(footer.get(), "images/common/logos/vandra-small.png", 45, 30);
@@ -57,11 +57,11 @@ void addFooter(AppContext& ctx, Group*, bool animate, double delayMs) {
         auto f = weak.lock();
         if (!f) return;
         f->isVisible = true;
-        rt.animator.from(f, {.y = H - 150}, {.time = 1000, .easing = Easing::OutQuad});
+        rt.animator.from(f, {.y = H - 150}, {.time = 1000, .easing = Easing::OutQuad}).detach();
     };
     // The footer lives for the whole run, so its timer is not tied to a scene.
     if (delayMs > 0)
-        rt.animator.after(delayMs, slide);
+        rt.animator.after(delayMs, slide).detach();
     else
         slide();
 }

@@ -2,7 +2,7 @@
 
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
-#include "appdata/common/scene_rules.hpp"
+#include "appdata/common/keys.hpp"
 
 namespace oxyra::appdata::menus {
 
@@ -14,33 +14,30 @@ float MainMenu::titleSize(const AppContext& ctx) {
 }
 
 void MainMenu::create(const Params& params) {
-    const auto& s = ctx.app.scenes;
-    entries_ = {{{"play", "Play", s.questionInterim},
-                 {"practice", "Practice", s.practice},
-                 {"scoreboard", "Scoreboard", s.scoreboard},
-                 {"course", "Course Material", s.courseMaterial},
-                 {"video", "Watch Video", s.videos}}};
-    const bool animate = !(params.is_object() && params.contains("doTransitions") &&
-                           params["doTransitions"].is_boolean() && !params["doTransitions"].get<bool>());
-    // 1. The white background.
+    using S = etc::config::AppConfig::Scenes;
+    entries_ = {{{"play", "Play", S::questionInterim},
+                 {"practice", "Practice", S::practice},
+                 {"scoreboard", "Scoreboard", S::scoreboard},
+                 {"course", "Course Material", S::courseMaterial},
+                 {"video", "Watch Video", S::videos}}};
+    const bool animate = param<bool>(params, "doTransitions", true);
     helper::addBg(ctx, view(), 255);
-    // 2. The rows.
     for (std::size_t i = 0; i < entries_.size(); ++i) buildRow(i, entries_[i], animate);
-    // 3. Without a saved game the scoreboard entry is unavailable.
-    if (!ctx.file_io.loadData(ctx.app.files.scores)) {
+    // Without a saved game there is no scoreboard to show.
+    scoreboardAvailable_ = ctx.file_io.hasData(ctx.app.files.scores);
+    if (!scoreboardAvailable_) {
         Row& r = rows_[2];
         r.button->setEnabled(false);
         r.buttonGroup->alpha = 0.4f;
         r.label->alpha = 0.4f;
         r.labelTaps = false;
     }
-    // 4. The bar.
-    auto& bar = *ctx.globals.navigationBar;
+    auto& navigationBar = *ctx.globals.navigationBar;
     if (animate)
-        bar.update({.doTopSlide = true});
+        navigationBar.update({.doTopSlide = true});
     else
-        bar.update({.init = true});
-    // 5. The footer, once per run.
+        navigationBar.update({.init = true});
+    // The footer stays for the whole run, so it is added once.
     if (!ctx.globals.hasLoaded) {
         ctx.globals.hasLoaded = true;
         if (animate)
@@ -63,12 +60,12 @@ void MainMenu::buildRow(std::size_t i, const Entry& e, bool animate) {
 
     r.buttonGroup = d.newGroup(&view());
     const std::string folder = "images/menus/main_menu/buttons/" + device + "/";
-    r.button = Button::make(d, r.buttonGroup.get(),
-                            {.defaultFile = folder + "button_bg.png",
-                             .overFile = folder + "button_bg_select.png",
-                             .width = size,
-                             .height = size,
-                             .onRelease = [this, i](const TouchEvent&) { select(i); }});
+    r.button = rt().widgets.newButton(r.buttonGroup.get(),
+                                      {.defaultFile = folder + "button_bg.png",
+                                       .overFile = folder + "button_bg_select.png",
+                                       .width = size,
+                                       .height = size,
+                                       .onRelease = [this, i](const TouchEvent&) { select(i); }});
     r.button->id = std::to_string(position);
     r.button->x = size / 2, r.button->y = cy;
     auto icon =
@@ -92,44 +89,48 @@ void MainMenu::buildRow(std::size_t i, const Entry& e, bool animate) {
     if (!animate) return;
     r.buttonGroup->isVisible = false;
     r.label->isVisible = false;
-    handles().add(rt().animator.after(150.0 * position, [this, i, labelLeft] {
+    after(150.0 * position, [this, i, labelLeft] {
         Row& row = rows_[i];
         row.buttonGroup->isVisible = true;
         row.label->isVisible = true;
         // The button's left edge starts 150 units beyond the left screen edge.
-        handles().add(
-            rt().animator.from(row.buttonGroup, {.x = -150.0f}, {.time = 400, .easing = Easing::OutQuad}));
-        handles().add(rt().animator.from(row.label, {.x = labelLeft + ctx.globals.W + 250},
-                                         {.time = 750, .easing = Easing::OutQuad}));
-    }));
+        tweenFrom(row.buttonGroup, {.x = -150.0f}, {.time = 400, .easing = Easing::OutQuad});
+        tweenFrom(row.label, {.x = labelLeft + ctx.globals.W + 250},
+                  {.time = 750, .easing = Easing::OutQuad});
+    });
+}
+
+void MainMenu::setRowsEnabled(bool on) {
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        const bool usable = on && (k != 2 || scoreboardAvailable_);
+        rows_[k].button->setEnabled(usable);
+        rows_[k].labelTaps = usable;
+    }
 }
 
 void MainMenu::select(std::size_t i) {
     if (selected_) return;
     selected_ = true;
-    for (auto& r : rows_) {
-        r.button->setEnabled(false);
-        r.labelTaps = false;
+    setRowsEnabled(false);
+    if (entries_[i].name == std::string("play")) ctx.gamestate.set(keys::currRound, 1);
+    if (!rt().scenes.gotoScene(entries_[i].target,
+                               {ctx.app.transitions.scenes.default_,
+                                ctx.app.transitions.duration.sceneDefault, Params::object()})) {
+        // Nothing else is on its way: the menu must stay usable.
+        ctx.log("Main menu: cannot open " + entries_[i].target);
+        selected_ = false;
+        setRowsEnabled(true);
     }
-    if (entries_[i].name == std::string("play")) ctx.gamestate.set("currRound", 1);
-    rt().scenes.gotoScene(entries_[i].target, {ctx.app.transitions.scenes.default_,
-                                               ctx.app.transitions.duration.sceneDefault, Params::object()});
 }
 
 void MainMenu::aboutToEnter(const Params&) { ctx.globals.navigationBar->fadeTitle(); }
 
-void MainMenu::entered(const Params&) {
-    auto& bar = *ctx.globals.navigationBar;
-    bar.setTitle(ctx.app.titles.mainMenu, titleSize(ctx));
-    bar.addSettingsBtn();
-    applyLastSceneRule(ctx, ctx.app.scenes.mainMenu);
+BarState MainMenu::bar() const {
+    return {
+        .title = ctx.app.titles.mainMenu, .titleSize = titleSize(ctx), .corner = BarState::Corner::Settings};
 }
 
-void MainMenu::exiting() {
-    auto& bar = *ctx.globals.navigationBar;
-    bar.fadeTitle();
-    bar.removeSettingsBtn();
-}
+void MainMenu::onExiting() { ctx.globals.navigationBar->fadeTitle(); }
 
 void MainMenu::destroyed() {
     for (auto& r : rows_)

@@ -10,16 +10,18 @@ namespace oxyra::appdata::menus {
 
 class MainMenu : public AppScene {
 public:
-    using AppScene::AppScene;
+    explicit MainMenu(AppContext& context) : AppScene(context, etc::config::AppConfig::Scenes::mainMenu) {}
 
     void create(const Params& params) override;
     void aboutToEnter(const Params&) override;
-    void entered(const Params&) override;
-    void exiting() override;
     void destroyed() override;
 
     /// The title size by language: 16, 18 (English) or the bar's 20.
     static float titleSize(const AppContext& ctx);
+
+protected:
+    [[nodiscard]] BarState bar() const override;
+    void onExiting() override;
 
 private:
     struct Entry {
@@ -35,10 +37,12 @@ private:
     };
     void buildRow(std::size_t i, const Entry& e, bool animate);
     void select(std::size_t i);
+    void setRowsEnabled(bool on);
 
     std::array<Entry, 5> entries_;
     std::array<Row, 5> rows_;
     bool selected_ = false;
+    bool scoreboardAvailable_ = false;
 };
 
 }  // namespace oxyra::appdata::menus

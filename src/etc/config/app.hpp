@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display/color.hpp"
+#include "platform/scene/scene_manager.hpp"
 
 namespace oxyra::etc::config {
 
@@ -21,24 +22,25 @@ struct AppConfig {
     std::map<std::string, int> totalQuestionsPerRound{{"round_1", 5}, {"round_2", 7}, {"round_3", 10}};
     int totalMinigames = 3;
 
+    /// Scene identifiers; also usable without an instance (AppConfig::Scenes::mainMenu).
     struct Scenes {
-        std::string mainMenu = "appdata.menus.main_menu";
-        std::string questionInterim = "appdata.main.questions.interim";
-        std::string questions = "appdata.main.questions.main";
-        std::string minigameSample = "appdata.main.minigames.take_a_sample";
-        std::string minigameMixing = "appdata.main.minigames.mix_sample";
-        std::string minigameMaze = "appdata.main.minigames.maze";
-        std::string results = "appdata.main.results.main";
-        std::string resultsOverall = "appdata.main.results.overall";
-        std::string scoreboard = "appdata.main.scoreboard.main";
-        std::string courseMaterial = "appdata.main.course_material.main";
-        std::string courseBloodGas = "appdata.main.course_material.blood_gas";
-        std::string courseContent = "appdata.main.course_material.content";
-        std::string practice = "appdata.main.practice.main";
-        std::string videos = "appdata.main.videos.main";
-        std::string certificate = "appdata.main.certificate.main";
-        std::string settings = "appdata.main.settings.main";
-        std::string cmDownload = "appdata.main.course_material.download";
+        static constexpr const char* mainMenu = "appdata.menus.main_menu";
+        static constexpr const char* questionInterim = "appdata.main.questions.interim";
+        static constexpr const char* questions = "appdata.main.questions.main";
+        static constexpr const char* minigameSample = "appdata.main.minigames.take_a_sample";
+        static constexpr const char* minigameMixing = "appdata.main.minigames.mix_sample";
+        static constexpr const char* minigameMaze = "appdata.main.minigames.maze";
+        static constexpr const char* results = "appdata.main.results.main";
+        static constexpr const char* resultsOverall = "appdata.main.results.overall";
+        static constexpr const char* scoreboard = "appdata.main.scoreboard.main";
+        static constexpr const char* courseMaterial = "appdata.main.course_material.main";
+        static constexpr const char* courseBloodGas = "appdata.main.course_material.blood_gas";
+        static constexpr const char* courseContent = "appdata.main.course_material.content";
+        static constexpr const char* practice = "appdata.main.practice.main";
+        static constexpr const char* videos = "appdata.main.videos.main";
+        static constexpr const char* certificate = "appdata.main.certificate.main";
+        static constexpr const char* settings = "appdata.main.settings.main";
+        static constexpr const char* cmDownload = "appdata.main.course_material.download";
     } scenes;
 
     /// Navigation-bar titles: translation keys.
@@ -78,8 +80,8 @@ struct AppConfig {
 
     struct Transitions {
         struct Effects {
-            std::string default_ = "slideLeft";  ///< `default`: forward
-            std::string back = "slideRight";
+            Slide default_ = Slide::Left;  ///< `default`: forward ("slideLeft")
+            Slide back = Slide::Right;     ///< "slideRight"
         } scenes;
         struct Durations {
             double flip = 500, feedback = 500, sceneDefault = 500, sceneBack = 500, scenePause = 2000;

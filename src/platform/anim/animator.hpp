@@ -47,17 +47,17 @@ public:
     Animator& operator=(const Animator&) = delete;
 
     /// Animates the node from its values (when the delay ends) to `to`.
-    Handle to(const NodePtr& node, TweenProps to, TweenOptions opt = {});
+    [[nodiscard]] Handle to(const NodePtr& node, TweenProps to, TweenOptions opt = {});
     /// Sets the node to `from` now and animates back to its current values.
-    Handle from(const NodePtr& node, TweenProps from, TweenOptions opt = {});
+    [[nodiscard]] Handle from(const NodePtr& node, TweenProps from, TweenOptions opt = {});
 
     /// Calls fn once, `ms` from now.
-    Handle after(double ms, std::function<void()> fn);
+    [[nodiscard]] Handle after(double ms, std::function<void()> fn);
     /// Calls fn every `ms`; `iterations` 0 means until cancelled. fn gets the
     /// count of this firing, from 1.
-    Handle every(double ms, std::function<void(int)> fn, int iterations = 0);
+    [[nodiscard]] Handle every(double ms, std::function<void(int)> fn, int iterations = 0);
     /// Calls fn once every frame until cancelled.
-    Handle onFrame(std::function<void(const FrameEvent&)> fn);
+    [[nodiscard]] Handle onFrame(std::function<void(const FrameEvent&)> fn);
 
     /// Advances to `now` (ms). Times never go backwards.
     void step(double now);

@@ -8,8 +8,8 @@
 // harmless. A null handle (default-constructed) exists and does nothing.
 //
 // ScopedHandle owns a Handle and cancels it when destroyed; HandleBag owns many.
-// Scenes keep their handles in a HandleBag so that destroying a scene cancels
-// everything it started.
+// Scenes start things through their Lifetime, which keeps the handles in bags
+// and cancels them when the scene exits or is destroyed.
 
 #include <memory>
 #include <utility>
@@ -47,6 +47,9 @@ public:
         return e && e->active;
     }
     [[nodiscard]] bool null() const { return entry_.expired(); }
+    /// Says that nothing will cancel the thing: it runs on by itself until it
+    /// ends (or its system goes). For what must outlive every scene.
+    void detach() const {}
 
 private:
     std::weak_ptr<detail::Entry> entry_;

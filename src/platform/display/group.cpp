@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/display/canvas.hpp"
+#include "platform/display/painter.hpp"
 
 namespace oxyra {
 
@@ -74,15 +74,15 @@ bool Group::hitTest(Point p) const {
     return false;
 }
 
-void Group::draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) {
+void Group::draw(Painter& painter, const Affine& toPixels, float parentAlpha) {
     const float a = parentAlpha * alpha;
     if (!isVisible || a <= 0) return;
     const Affine m = toPixels * localTransform();
-    std::optional<Canvas::ClipScope> scope;
-    if (clip) scope.emplace(canvas, m, *clip);
+    std::optional<Painter::ClipScope> scope;
+    if (clip) scope.emplace(painter, m, *clip);
     for (std::size_t i = 0; i < children_.size(); ++i) {
         // Hold the child: drawing runs no user code, but stay safe anyway.
-        children_[i]->draw(canvas, m, a);
+        children_[i]->draw(painter, m, a);
     }
 }
 

@@ -34,10 +34,14 @@ public:
     /// When set, children are drawn and hit only inside this box (local units).
     /// Meant for groups that are not rotated (lists, scroll views).
     std::optional<Bounds> clip;
+    /// While false, nothing in the group is hit by touches or taps, and a touch
+    /// that a node inside it holds is cancelled at its next phase. The scene
+    /// manager clears it on the views of scenes that are sliding.
+    bool takesInput = true;
 
     [[nodiscard]] Bounds contentBounds() const override;
     [[nodiscard]] bool hitTest(Point p) const override;
-    void draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) override;
+    void draw(Painter& painter, const Affine& toPixels, float parentAlpha) override;
     [[nodiscard]] std::string describe() const override { return "group"; }
 
     /// Convenience: makes a node of type T, inserts it in front and returns it.

@@ -21,7 +21,7 @@ public:
     [[nodiscard]] const std::string& path() const { return path_; }
     [[nodiscard]] BaseDir base() const { return base_; }
 
-    void draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) override;
+    void draw(Painter& painter, const Affine& toPixels, float parentAlpha) override;
     [[nodiscard]] std::string describe() const override { return "image " + path_; }
 
 private:

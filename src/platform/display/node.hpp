@@ -16,7 +16,7 @@
 
 namespace oxyra {
 
-class Canvas;
+class Painter;
 class Group;
 struct TouchEvent;
 struct TapEvent;
@@ -88,7 +88,7 @@ public:
     [[nodiscard]] const TapListener& tapListener() const { return tap_; }
 
     /// Draws the node with `toPixels` mapping its parent's space to pixels.
-    virtual void draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) = 0;
+    virtual void draw(Painter& painter, const Affine& toPixels, float parentAlpha) = 0;
 
     /// Short description for the display-tree dump: kind and text or path.
     [[nodiscard]] virtual std::string describe() const = 0;

@@ -26,6 +26,14 @@ Stage::Stage() : root_(std::make_shared<Group>()), overlay_(std::make_shared<Gro
 namespace {
 bool canBeHit(const Node& n) { return (n.isVisible && n.alpha > 0) || n.isHitTestable; }
 
+/// False when the node lies in a group that takes no input.
+bool takesInput(const Node& n) {
+    for (const Group* g = n.kind() == NodeKind::Group ? static_cast<const Group*>(&n) : n.parent(); g;
+         g = g->parent())
+        if (!g->takesInput) return false;
+    return true;
+}
+
 void collect(const Group& g, Point p, bool taps, std::vector<NodePtr>& out) {
     const auto& kids = g.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
@@ -33,6 +41,7 @@ void collect(const Group& g, Point p, bool taps, std::vector<NodePtr>& out) {
         if (!canBeHit(*c)) continue;
         if (c->kind() == NodeKind::Group) {
             const auto& g2 = static_cast<const Group&>(*c);
+            if (!g2.takesInput) continue;
             if (g2.clip) {
                 Affine inv;
                 if (!g2.worldTransform().inverse(inv) || !g2.clip->contains(inv.apply(p))) continue;
@@ -67,6 +76,12 @@ bool Stage::deliver(const TouchEvent& ev, Finger& f) {
         if (auto n = f.focus.lock(); n && n->touchListener() && n->onStage()) {
             TouchEvent e = ev;
             e.target = n.get();
+            if (!takesInput(*n)) {
+                // Its group stopped taking input (a scene began to leave):
+                // the holder hears the touch end without effect, and no more.
+                e.phase = TouchPhase::Cancelled;
+                f.focus.reset();
+            }
             auto listener = n->touchListener();  // the listener may replace itself
             listener(e);
             return true;
@@ -75,7 +90,7 @@ bool Stage::deliver(const TouchEvent& ev, Finger& f) {
     }
     for (const NodePtr& n : touchTargetsAt({ev.x, ev.y}, false)) {
         // An earlier listener may have removed the node or its listener.
-        if (!n->touchListener() || !n->onStage()) continue;
+        if (!n->touchListener() || !n->onStage() || !takesInput(*n)) continue;
         TouchEvent e = ev;
         e.target = n.get();
         auto listener = n->touchListener();
@@ -111,7 +126,7 @@ void Stage::touch(TouchPhase phase, float x, float y, int id, double now) {
 void Stage::deliverTap(float x, float y) {
     TapEvent ev{x, y, 1, nullptr};
     for (const NodePtr& n : touchTargetsAt({x, y}, true)) {
-        if (!n->tapListener() || !n->onStage()) continue;
+        if (!n->tapListener() || !n->onStage() || !takesInput(*n)) continue;
         TapEvent e = ev;
         e.target = n.get();
         auto listener = n->tapListener();

@@ -38,10 +38,12 @@ public:
     /// The same, at the time of the latest touch phase seen.
     void cancelAllTouches() { cancelAllTouches(lastTime_); }
 
-    Handle addTouchListener(std::function<bool(const TouchEvent&)> fn) {
+    [[nodiscard]] Handle addTouchListener(std::function<bool(const TouchEvent&)> fn) {
         return screenTouch_.add(std::move(fn));
     }
-    Handle addTapListener(std::function<bool(const TapEvent&)> fn) { return screenTap_.add(std::move(fn)); }
+    [[nodiscard]] Handle addTapListener(std::function<bool(const TapEvent&)> fn) {
+        return screenTap_.add(std::move(fn));
+    }
 
     /// Nodes under a point that listen for touches (or taps), frontmost first.
     [[nodiscard]] std::vector<NodePtr> touchTargetsAt(Point p, bool taps) const;

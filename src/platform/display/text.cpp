@@ -2,14 +2,25 @@
 
 #include <SDL.h>
 
-#include "platform/display/canvas.hpp"
+#include <string>
+
+#include "platform/display/painter.hpp"
 
 namespace oxyra {
 
 void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
-Text::Text(std::shared_ptr<TextEngine> engine, TextStyle style, Color color)
-    : color(color), engine_(std::move(engine)), style_(std::move(style)) {
+std::string textCacheKey(const TextStyle& s) {
+    std::string k = s.font;
+    k += '\x1f';
+    k += std::to_string(s.size) + '\x1f' + std::to_string(s.width) + '\x1f';
+    k += std::to_string(static_cast<int>(s.align)) + '\x1f';
+    k += s.text;
+    return k;
+}
+
+Text::Text(std::shared_ptr<TextEngine> engine, TextStyle style, Color colour)
+    : color(colour), engine_(std::move(engine)), style_(std::move(style)) {
     relayout();
 }
 
@@ -30,12 +41,12 @@ void Text::setStyle(TextStyle s) {
     relayout();
 }
 
-void Text::draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) {
+void Text::draw(Painter& painter, const Affine& toPixels, float parentAlpha) {
     const float a = parentAlpha * alpha;
     if (!isVisible || a <= 0 || style_.text.empty()) return;
     const Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b};
-    canvas.drawText(toPixels * localTransform() * boxTransform(), metrics_.width, metrics_.height, key_,
-                    style_, *engine_, c, a);
+    painter.drawText(toPixels * localTransform() * boxTransform(), metrics_.width, metrics_.height, key_,
+                     style_, *engine_, c, a);
 }
 
 }  // namespace oxyra

@@ -24,7 +24,7 @@ public:
 
     Color color;
 
-    void draw(Canvas& canvas, const Affine& toPixels, float parentAlpha) override;
+    void draw(Painter& painter, const Affine& toPixels, float parentAlpha) override;
     [[nodiscard]] std::string describe() const override { return "text \"" + style_.text + "\""; }
 
 private:
@@ -32,7 +32,7 @@ private:
     void relayout();
     TextStyle style_;
     TextMetrics metrics_;
-    std::string key_;  // the canvas's cache key of these pixels
+    std::string key_;  // the painter's cache key of these pixels
 };
 
 }  // namespace oxyra

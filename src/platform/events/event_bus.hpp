@@ -1,43 +1,73 @@
 #pragma once
-// Application-wide named events ("timeUp", "rowSelected" with `rowId`, ...).
+// Application-wide named events ("timeUp", "rowSelected", ...). Each name is
+// declared once as an EventKey with the type of what it carries, so a
+// listener gets a typed payload and a misspelt name does not compile:
+//
+//   inline constexpr EventKey<RowSelected> rowSelected{"rowSelected"};
+//   bus.dispatch(rowSelected, RowSelected{3});
+//
 // A dispatch walks a snapshot of the listeners of that name: a listener may
 // remove itself or others meanwhile (removed ones are skipped), and one added
 // during the dispatch first hears the next event.
-#include <nlohmann/json.hpp>
-
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
 
 #include "platform/core/listener_list.hpp"
+#include "platform/core/log.hpp"
 
 namespace oxyra {
 
-struct Event {
-    std::string name;
-    nlohmann::json fields = nlohmann::json::object();  ///< e.g. {"rowId": 3}
+/// The payload of events that carry nothing.
+struct NoPayload {};
+
+template <class Payload = NoPayload>
+struct EventKey {
+    const char* name;
 };
 
 class EventBus {
 public:
-    using Listener = std::function<void(const Event&)>;
-
-    Handle add(const std::string& name, Listener fn) { return lists_[name].add(std::move(fn)); }
-    /// Same as cancelling the handle.
-    static void remove(Handle& h) { h.cancel(); }
-    void dispatch(const Event& ev) {
-        auto it = lists_.find(ev.name);
-        if (it != lists_.end()) it->second.dispatch(ev);
+    /// Listens for the event until the handle is cancelled. A name already in
+    /// use with another payload type is refused (a null handle, a log line).
+    template <class P>
+    [[nodiscard]] Handle add(EventKey<P> key, std::type_identity_t<std::function<void(const P&)>> fn) {
+        Channel* c = channel(key.name, typeid(P));
+        if (!c) return {};
+        return c->list.add([fn = std::move(fn)](const void* p) { fn(*static_cast<const P*>(p)); });
     }
-    void dispatch(const std::string& name, nlohmann::json fields = nlohmann::json::object()) {
-        dispatch(Event{name, std::move(fields)});
+    /// The same for a listener that needs nothing of the payload.
+    template <class P>
+    [[nodiscard]] Handle add(EventKey<P> key, std::type_identity_t<std::function<void()>> fn) {
+        return add(key, std::function<void(const P&)>([fn = std::move(fn)](const P&) { fn(); }));
     }
-    [[nodiscard]] std::size_t listeners(const std::string& name) const {
-        auto it = lists_.find(name);
-        return it == lists_.end() ? 0 : it->second.size();
+    template <class P>
+    void dispatch(EventKey<P> key, const std::type_identity_t<P>& payload = {}) {
+        if (Channel* c = channel(key.name, typeid(P))) c->list.dispatch(&payload);
+    }
+    [[nodiscard]] std::size_t listeners(std::string_view name) const {
+        auto it = channels_.find(name);
+        return it == channels_.end() ? 0 : it->second.list.size();
     }
 
 private:
-    std::map<std::string, ListenerList<void(const Event&)>> lists_;
+    struct Channel {
+        std::type_index type;
+        ListenerList<void(const void*)> list;
+    };
+    Channel* channel(const char* name, std::type_index type) {
+        auto it = channels_.find(std::string_view(name));
+        if (it == channels_.end()) it = channels_.emplace(name, Channel{type, {}}).first;
+        if (it->second.type != type) {
+            logLine(std::string("Event ") + name + " used with two payload types");
+            return nullptr;
+        }
+        return &it->second;
+    }
+    std::map<std::string, Channel, std::less<>> channels_;
 };
 
 }  // namespace oxyra

@@ -70,7 +70,7 @@ public:
     void setSource(std::unique_ptr<MotionSource> s) { source_ = std::move(s); }
     [[nodiscard]] MotionSource* source() const { return source_.get(); }
 
-    Handle addListener(std::function<void(const AccelerometerEvent&)> fn) {
+    [[nodiscard]] Handle addListener(std::function<void(const AccelerometerEvent&)> fn) {
         return listeners_.add(std::move(fn));
     }
 

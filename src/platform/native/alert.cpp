@@ -12,9 +12,9 @@ const Color kTint = Color::fromBytes(0, 116, 192);
 
 Alerts::Alerts(Display& display, Group& layer) : display_(display), layer_(layer) {}
 
-void Alerts::show(AlertSpec spec) {
-    if (spec.buttons.empty()) spec.buttons.push_back("OK");
-    queue_.push_back(std::move(spec));
+void Alerts::show(AlertOptions options) {
+    if (options.buttons.empty()) options.buttons.push_back("OK");
+    queue_.push_back(std::move(options));
     if (!open_) build();
 }
 
@@ -24,7 +24,7 @@ void Alerts::build() {
     // Modal from the first moment: a finger already down (on a button, say)
     // is cancelled rather than left to fire under the alert.
     display_.stage().cancelAllTouches();
-    const AlertSpec& s = queue_.front();
+    const AlertOptions& s = queue_.front();
     const float W = display_.contentWidth(), H = display_.contentHeight();
     box_ = display_.newGroup(&layer_);
     // The shade takes every touch and tap: the alert is modal.
@@ -90,7 +90,7 @@ void Alerts::close(int index) {
     // The touch that pressed the button ends here: it must not go on to be a
     // tap on whatever lies under the alert once it is gone.
     display_.stage().cancelAllTouches();
-    AlertSpec s = std::move(queue_.front());
+    AlertOptions s = std::move(queue_.front());
     queue_.pop_front();
     open_ = false;
     if (box_) box_->removeSelf();

@@ -14,7 +14,7 @@
 
 namespace oxyra {
 
-struct AlertSpec {
+struct AlertOptions {
     std::string title = {}, message = {};
     std::vector<std::string> buttons = {};
     std::function<void(int)> onClose = {};  ///< button position from 1
@@ -25,9 +25,9 @@ public:
     /// `layer`: a group that stays in front of everything.
     Alerts(Display& display, Group& layer);
 
-    void show(AlertSpec spec);
+    void show(AlertOptions options);
     [[nodiscard]] bool isOpen() const { return open_; }
-    [[nodiscard]] const AlertSpec* current() const { return open_ ? &queue_.front() : nullptr; }
+    [[nodiscard]] const AlertOptions* current() const { return open_ ? &queue_.front() : nullptr; }
     /// Presses the button with this label; false when none is shown.
     bool press(const std::string& label);
     /// Presses the button at this position (from 1).
@@ -39,7 +39,7 @@ private:
 
     Display& display_;
     Group& layer_;
-    std::deque<AlertSpec> queue_;
+    std::deque<AlertOptions> queue_;
     GroupPtr box_;
     bool open_ = false;
 };

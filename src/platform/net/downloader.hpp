@@ -74,7 +74,8 @@ public:
     /// never called and neither the destination nor a temporary file is left
     /// changed, even if the transfer had already finished but was not yet
     /// delivered.
-    Handle get(const std::string& url, const std::filesystem::path& destination, DownloadCallback onEnd);
+    [[nodiscard]] Handle get(const std::string& url, const std::filesystem::path& destination,
+                             DownloadCallback onEnd);
 
     /// Event thread, once per frame. Delivers the results that were ready when
     /// it was called (moving each file into place, then calling its callback)

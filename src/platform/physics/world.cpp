@@ -17,20 +17,30 @@ constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 float cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 }  // namespace
 
+namespace {
+/// What a Box2D body's user data points at: its node and the caller's id.
+struct BodyTag {
+    std::weak_ptr<Node> node;
+    BodyId id;
+};
+BodyTag* tagOf(b2Body* b) { return reinterpret_cast<BodyTag*>(b->GetUserData().pointer); }
+}  // namespace
+
 struct PhysicsWorld::Listener : b2ContactListener {
     struct Pair {
         std::weak_ptr<Node> a, b;
+        BodyId idA, idB;
     };
     std::vector<Pair> begun;
     void BeginContact(b2Contact* c) override {
         // Only record: the world must not change inside a step.
-        auto* na = reinterpret_cast<std::weak_ptr<Node>*>(c->GetFixtureA()->GetBody()->GetUserData().pointer);
-        auto* nb = reinterpret_cast<std::weak_ptr<Node>*>(c->GetFixtureB()->GetBody()->GetUserData().pointer);
-        if (na && nb) begun.push_back({*na, *nb});
+        const BodyTag* ta = tagOf(c->GetFixtureA()->GetBody());
+        const BodyTag* tb = tagOf(c->GetFixtureB()->GetBody());
+        if (ta && tb) begun.push_back({ta->node, tb->node, ta->id, tb->id});
     }
 };
 
-PhysicsWorld::PhysicsWorld(EventBus& events) : events_(events) {}
+PhysicsWorld::PhysicsWorld() = default;
 
 PhysicsWorld::~PhysicsWorld() { stop(); }
 
@@ -45,7 +55,7 @@ void PhysicsWorld::start(float scale) {
 
 void PhysicsWorld::stop() {
     for (auto& b : bodies_) {
-        delete reinterpret_cast<std::weak_ptr<Node>*>(b.body->GetUserData().pointer);
+        delete tagOf(b.body);
         b.body->GetUserData().pointer = 0;
     }
     bodies_.clear();
@@ -94,13 +104,13 @@ bool PhysicsWorld::validPolygon(const std::vector<Point>& pts) {
     return std::fabs(area) * 0.5f > 1e-4f;
 }
 
-bool PhysicsWorld::addBody(const NodePtr& node, const BodySpec& spec) {
+bool PhysicsWorld::addBody(const NodePtr& node, const BodyOptions& options) {
     if (!world_ || !node) {
         logLine("Physics: no running world for body of " + (node ? node->id : std::string("(null)")));
         return false;
     }
-    for (const auto& f : spec.fixtures) {
-        if (f.shape == FixtureSpec::Shape::Polygon) {
+    for (const auto& f : options.fixtures) {
+        if (f.shape == FixtureOptions::Shape::Polygon) {
             std::vector<Point> scaled;
             for (Point p : f.points) scaled.push_back({p.x / scale_, p.y / scale_});
             if (!validPolygon(scaled)) {
@@ -108,24 +118,24 @@ bool PhysicsWorld::addBody(const NodePtr& node, const BodySpec& spec) {
                 return false;
             }
         }
-        if (f.shape == FixtureSpec::Shape::Circle && !(f.radius > 0)) return false;
-        if (f.shape == FixtureSpec::Shape::Box && !(node->width() > 0 && node->height() > 0)) return false;
+        if (f.shape == FixtureOptions::Shape::Circle && !(f.radius > 0)) return false;
+        if (f.shape == FixtureOptions::Shape::Box && !(node->width() > 0 && node->height() > 0)) return false;
     }
     removeBody(node.get());
     b2BodyDef def;
-    def.type = spec.type == BodyType::Dynamic ? b2_dynamicBody : b2_staticBody;
+    def.type = options.type == BodyType::Dynamic ? b2_dynamicBody : b2_staticBody;
     def.position.Set(node->x / scale_, node->y / scale_);
     def.angle = node->rotation * kDegToRad;
-    def.allowSleep = spec.isSleepingAllowed;
-    def.bullet = spec.isBullet;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(new std::weak_ptr<Node>(node));
+    def.allowSleep = options.isSleepingAllowed;
+    def.bullet = options.isBullet;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(new BodyTag{node, options.id});
     b2Body* body = world_->CreateBody(&def);
-    for (const auto& f : spec.fixtures) {
+    for (const auto& f : options.fixtures) {
         b2PolygonShape poly;
         b2CircleShape circle;
         b2FixtureDef fd;
         switch (f.shape) {
-            case FixtureSpec::Shape::Box: {
+            case FixtureOptions::Shape::Box: {
                 // The node's rectangle around its anchor point.
                 const float w = node->width() / scale_, h = node->height() / scale_;
                 const b2Vec2 c((0.5f - node->anchorX) * w, (0.5f - node->anchorY) * h);
@@ -133,14 +143,14 @@ bool PhysicsWorld::addBody(const NodePtr& node, const BodySpec& spec) {
                 fd.shape = &poly;
                 break;
             }
-            case FixtureSpec::Shape::Polygon: {
+            case FixtureOptions::Shape::Polygon: {
                 std::vector<b2Vec2> v;
                 for (Point p : f.points) v.emplace_back(p.x / scale_, p.y / scale_);
                 poly.Set(v.data(), static_cast<int>(v.size()));
                 fd.shape = &poly;
                 break;
             }
-            case FixtureSpec::Shape::Circle:
+            case FixtureOptions::Shape::Circle:
                 circle.m_radius = f.radius / scale_;
                 fd.shape = &circle;
                 break;
@@ -151,7 +161,7 @@ bool PhysicsWorld::addBody(const NodePtr& node, const BodySpec& spec) {
         fd.isSensor = f.isSensor;
         body->CreateFixture(&fd);
     }
-    bodies_.push_back({node, body, spec.type});
+    bodies_.push_back({node, body, options.type});
     return true;
 }
 
@@ -172,7 +182,7 @@ void PhysicsWorld::removeBody(const Node* node) {
     auto it = std::find_if(bodies_.begin(), bodies_.end(),
                            [node](const Body& b) { return b.node.lock().get() == node; });
     if (it == bodies_.end() || !world_) return;
-    delete reinterpret_cast<std::weak_ptr<Node>*>(it->body->GetUserData().pointer);
+    delete tagOf(it->body);
     world_->DestroyBody(it->body);
     bodies_.erase(it);
 }
@@ -192,7 +202,7 @@ void PhysicsWorld::dropOrphans() {
     for (std::size_t i = bodies_.size(); i-- > 0;) {
         auto n = bodies_[i].node.lock();
         if (n && n->onStage()) continue;
-        delete reinterpret_cast<std::weak_ptr<Node>*>(bodies_[i].body->GetUserData().pointer);
+        delete tagOf(bodies_[i].body);
         world_->DestroyBody(bodies_[i].body);
         bodies_.erase(bodies_.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -249,7 +259,7 @@ void PhysicsWorld::step(double dtMs) {
     for (auto& pair : begun) {
         auto a = pair.a.lock(), b = pair.b.lock();
         if (!a || !b) continue;
-        events_.dispatch("collision", {{"phase", "began"}, {"object1", a->id}, {"object2", b->id}});
+        contacts_.dispatch(Contact{pair.idA, pair.idB, a.get(), b.get()});
     }
 }
 

@@ -10,15 +10,16 @@
 // its node: when the node is freed or leaves the stage.
 //
 // Contacts are only recorded during a step; after the step each begin contact
-// is dispatched as the app-wide event "collision" with the fields
-// {"phase": "began", "object1": id, "object2": id} (the nodes' `id`s).
+// goes to the contact listeners, naming both bodies by the ids their owner
+// gave them. A world belongs to the scene that needs it and is stepped by the
+// frame loop while that scene lives (see Lifetime::physicsWorld).
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/listener_list.hpp"
 #include "platform/display/affine.hpp"
 #include "platform/display/node.hpp"
-#include "platform/events/event_bus.hpp"
 
 class b2World;
 class b2Body;
@@ -27,7 +28,27 @@ namespace oxyra {
 
 enum class BodyType { Static, Dynamic };
 
-struct FixtureSpec {
+/// A body's name in contacts, chosen by whoever adds it (the maze's ball,
+/// goal, walls). Made from an enum of the caller's with bodyId().
+struct BodyId {
+    int value = 0;
+    friend bool operator==(BodyId, BodyId) = default;
+};
+template <class E>
+constexpr BodyId bodyId(E e) {
+    return BodyId{static_cast<int>(e)};
+}
+
+/// Two bodies began to touch.
+struct Contact {
+    BodyId a, b;
+    Node* nodeA = nullptr;  ///< alive during the dispatch
+    Node* nodeB = nullptr;
+    [[nodiscard]] bool involves(BodyId id) const { return a == id || b == id; }
+    [[nodiscard]] bool between(BodyId x, BodyId y) const { return (a == x && b == y) || (a == y && b == x); }
+};
+
+struct FixtureOptions {
     enum class Shape { Box, Polygon, Circle };
     Shape shape = Shape::Box;   ///< Box: the node's own rectangle, with its rotation
     std::vector<Point> points;  ///< Polygon: convex, 3..8 vertices, relative to the node's centre
@@ -36,16 +57,17 @@ struct FixtureSpec {
     bool isSensor = false;
 };
 
-struct BodySpec {
+struct BodyOptions {
     BodyType type = BodyType::Static;
-    std::vector<FixtureSpec> fixtures;
+    std::vector<FixtureOptions> fixtures;
     bool isSleepingAllowed = true;
     bool isBullet = false;
+    BodyId id = {};  ///< how contacts name this body
 };
 
 class PhysicsWorld {
 public:
-    explicit PhysicsWorld(EventBus& events);
+    PhysicsWorld();
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -62,7 +84,7 @@ public:
 
     /// False (and a log line) when the world is not running or a shape is
     /// invalid (not convex, too few or too many points, degenerate).
-    bool addBody(const NodePtr& node, const BodySpec& spec);
+    bool addBody(const NodePtr& node, const BodyOptions& options);
     void removeBody(const Node* node);
     [[nodiscard]] bool hasBody(const Node* node) const;
     [[nodiscard]] std::size_t bodyCount() const { return bodies_.size(); }
@@ -70,6 +92,10 @@ public:
     [[nodiscard]] Point velocity(const Node* node) const;
     void setVelocity(const Node* node, Point v);
 
+    /// Calls fn with every begin contact, after the step that found it.
+    [[nodiscard]] Handle onContact(std::function<void(const Contact&)> fn) {
+        return contacts_.add(std::move(fn));
+    }
     /// Advances by `dtMs` in fixed steps of 1/60 s, then dispatches contacts.
     void step(double dtMs);
 
@@ -89,7 +115,7 @@ private:
     Body* find(const Node* n);
     const Body* find(const Node* n) const;
 
-    EventBus& events_;
+    ListenerList<void(const Contact&)> contacts_;
     float scale_ = 30;
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;

@@ -1,24 +1,24 @@
 #pragma once
-// A scene: one screen of the app, with its own view group and the handles of
+// A scene: one screen of the app, with its own view group and the lifetime of
 // everything it started. The scene manager calls the six handlers:
 //   create        the scene is built (its view exists, off screen or hidden)
 //   aboutToEnter  the transition into it is about to start
 //   entered       the transition into it has ended
-//   exiting       the transition out of it begins
+//   exiting       the transition out of it begins; right after this handler
+//                 the listeners it started end
 //   exited        the transition out of it has ended
-//   destroyed     it was removed; right after this the scene object, its view
-//                 and its handle bag (cancelling what it started) are freed
-#include <nlohmann/json.hpp>
-
+//   destroyed     it was removed; right after this everything it started is
+//                 cancelled and the scene object and its view are freed
+// A scene takes touches and taps only between entered and exiting.
 #include <memory>
 
-#include "platform/core/handle.hpp"
 #include "platform/display/group.hpp"
+#include "platform/scene/lifetime.hpp"
+#include "platform/scene/params.hpp"
 
 namespace oxyra {
 
-/// Transition parameters handed from scene to scene.
-using Params = nlohmann::json;
+class SceneManager;
 
 class Scene {
 public:
@@ -29,8 +29,8 @@ public:
 
     [[nodiscard]] Group& view() { return *view_; }
     [[nodiscard]] const GroupPtr& viewPtr() const { return view_; }
-    /// Everything in here is cancelled when the scene is destroyed.
-    [[nodiscard]] HandleBag& handles() { return handles_; }
+    /// Starts what outlives a call, for this scene (see lifetime.hpp).
+    [[nodiscard]] Lifetime& lifetime() { return lifetime_; }
 
     virtual void create(const Params&) {}
     virtual void aboutToEnter(const Params&) {}
@@ -39,9 +39,28 @@ public:
     virtual void exited() {}
     virtual void destroyed() {}
 
+protected:
+    // The scene's own ways to start things; all end with the scene.
+    Handle after(double ms, std::function<void()> fn) { return lifetime_.after(ms, std::move(fn)); }
+    Handle every(double ms, std::function<void(int)> fn, int n = 0) {
+        return lifetime_.every(ms, std::move(fn), n);
+    }
+    Handle tween(const NodePtr& node, TweenProps to, TweenOptions opt = {}) {
+        return lifetime_.tween(node, to, std::move(opt));
+    }
+    Handle tweenFrom(const NodePtr& node, TweenProps from, TweenOptions opt = {}) {
+        return lifetime_.tweenFrom(node, from, std::move(opt));
+    }
+    Handle onFrame(std::function<void(const FrameEvent&)> fn) { return lifetime_.onFrame(std::move(fn)); }
+    template <class P, class F>
+    Handle listen(EventKey<P> key, F&& fn) {
+        return lifetime_.listen(key, std::forward<F>(fn));
+    }
+
 private:
+    friend class SceneManager;
     GroupPtr view_;
-    HandleBag handles_;
+    Lifetime lifetime_;
 };
 
 }  // namespace oxyra

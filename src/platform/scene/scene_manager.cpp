@@ -1,11 +1,40 @@
 #include "platform/scene/scene_manager.hpp"
 
+#include <exception>
+
 #include "platform/core/log.hpp"
 
 namespace oxyra {
 
-SceneManager::SceneManager(Group& layer, Animator& animator, float contentWidth)
-    : layer_(layer), animator_(animator), width_(contentWidth) {}
+SceneManager::SceneManager(Group& layer, Animator& animator, float contentWidth, Services* services)
+    : layer_(layer), animator_(animator), width_(contentWidth), services_(services) {}
+
+void SceneManager::setInput(Scene& s, bool on) {
+    s.view().takesInput = on;
+    s.lifetime().setTakesInput(on);
+}
+
+Scene* SceneManager::build(const std::string& id, const Factory& factory, const Params& params) {
+    try {
+        auto scene = factory();
+        if (!scene) {
+            logLine("Scene manager: could not build " + id);
+            return nullptr;
+        }
+        Scene* s = scene.get();
+        if (services_) s->lifetime_.bind(*services_);
+        live_[id] = std::move(scene);
+        layer_.insert(s->viewPtr());
+        s->view().isVisible = false;
+        setInput(*s, false);
+        s->create(params);
+        return find(id) == s ? s : nullptr;  // create may remove its own scene
+    } catch (const std::exception& e) {
+        logLine("Scene manager: could not build " + id + ": " + e.what());
+        removeScene(id);
+        return nullptr;
+    }
+}
 
 SceneManager::~SceneManager() { clear(); }
 
@@ -50,21 +79,21 @@ bool SceneManager::gotoScene(const std::string& id, GotoOptions opt) {
     }
     Scene* incoming = find(id);
     if (!incoming) {
-        auto scene = f->second();
-        incoming = scene.get();
-        live_[id] = std::move(scene);
-        layer_.insert(incoming->viewPtr());
-        incoming->view().isVisible = false;
-        incoming->create(opt.params);
-        if (find(id) != incoming) return false;  // create removed its own scene
+        incoming = build(id, f->second, opt.params);
+        if (!incoming) return false;
     } else {
         layer_.insert(incoming->viewPtr());  // in front of the outgoing one
+        setInput(*incoming, false);
     }
     Scene* outgoing = find(current_);
     const std::string from = outgoing ? current_ : std::string();
     current_ = id;
 
-    if (outgoing) outgoing->exiting();
+    if (outgoing) {
+        setInput(*outgoing, false);
+        outgoing->exiting();
+        outgoing->lifetime_.endListeners();
+    }
     incoming->aboutToEnter(opt.params);
 
     transition_.active = true;
@@ -73,9 +102,7 @@ bool SceneManager::gotoScene(const std::string& id, GotoOptions opt) {
     transition_.params = opt.params;
     incoming->view().isVisible = true;
 
-    float dir = 0;
-    if (opt.effect == "slideLeft") dir = 1;
-    if (opt.effect == "slideRight") dir = -1;
+    const float dir = opt.effect == Slide::Left ? 1.0f : opt.effect == Slide::Right ? -1.0f : 0.0f;
     const double time = dir != 0 ? opt.time : 0;
     incoming->view().x = dir * width_;
     if (outgoing && dir != 0)
@@ -106,6 +133,7 @@ void SceneManager::finishTransition() {
     }
     if (Scene* in = find(to)) {
         reset(in->view());
+        setInput(*in, true);
         in->entered(params);
     }
 }
@@ -129,7 +157,7 @@ void SceneManager::collect() {
         removed_.clear();
         for (auto& s : batch) {
             s->destroyed();
-            s->handles().clear();
+            s->lifetime_.end();
         }
         // The scene objects, their views and everything in them go here.
     }

@@ -2,12 +2,14 @@
 // Builds, shows and removes scenes by identifier.
 //
 // gotoScene(id): builds the scene if it is not alive (create), then
-//   outgoing exiting -> incoming aboutToEnter -> the slide ->
-//   outgoing exited (its view hidden) -> incoming entered;
-// at the end both views' transforms are reset. "slideLeft" brings the new
-// scene in from the right while the old one leaves to the left; "slideRight"
-// the reverse; any other effect switches at the next frame. A gotoScene during
-// a running transition first completes that transition.
+//   outgoing exiting (then its listeners end) -> incoming aboutToEnter ->
+//   the slide -> outgoing exited (its view hidden) -> incoming entered;
+// at the end both views' transforms are reset. Slide::Left brings the new
+// scene in from the right while the old one leaves to the left; Slide::Right
+// the reverse; Slide::None switches at the next frame. A gotoScene during a
+// running transition first completes that transition. Neither scene takes
+// touches or taps while the slide runs: the outgoing one from its exiting on,
+// the incoming one until it has entered.
 //
 // removeScene(id) detaches the scene at once and destroys it at the end of the
 // frame (collect()), never inside the caller's callback. Removing a scene that
@@ -23,9 +25,13 @@
 
 namespace oxyra {
 
+class Services;
+
+enum class Slide { None, Left, Right };
+
 struct GotoOptions {
-    std::string effect;  ///< "slideLeft", "slideRight" or empty for none
-    double time = 500;   ///< ms
+    Slide effect = Slide::None;
+    double time = 500;  ///< ms
     Params params = Params::object();
 };
 
@@ -33,13 +39,16 @@ class SceneManager {
 public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
-    SceneManager(Group& layer, Animator& animator, float contentWidth);
+    /// Scenes' lifetimes are bound to `services` (tests of the bare manager pass none).
+    SceneManager(Group& layer, Animator& animator, float contentWidth, Services* services = nullptr);
     ~SceneManager();
 
     void registerScene(const std::string& id, Factory factory);
     [[nodiscard]] bool isRegistered(const std::string& id) const { return factories_.count(id) != 0; }
 
-    /// False (with a log line) when the identifier is unknown.
+    /// False (with a log line) when the identifier is unknown, the scene is
+    /// already on screen, or it could not be built (its factory or create
+    /// handler threw, or create removed it); nothing changes then.
     bool gotoScene(const std::string& id, GotoOptions opt = {});
     /// Removes a live scene; harmless for unknown or already removed ones.
     void removeScene(const std::string& id);
@@ -62,10 +71,13 @@ private:
         ScopedHandle inTween, outTween;
     };
     void finishTransition();
+    Scene* build(const std::string& id, const Factory& factory, const Params& params);
+    static void setInput(Scene& s, bool on);
 
     Group& layer_;
     Animator& animator_;
     float width_;
+    Services* services_;
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::unique_ptr<Scene>> live_;
     std::vector<std::unique_ptr<Scene>> removed_;

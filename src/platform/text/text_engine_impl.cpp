@@ -2,7 +2,7 @@
 #include <map>
 
 #include "platform/core/log.hpp"
-#include "platform/runtime/runtime.hpp"
+#include "platform/text/text_engine_factory.hpp"
 #include "platform/text/text_renderer.hpp"
 
 namespace oxyra {

@@ -2,27 +2,23 @@
 
 namespace oxyra {
 
-Button::Button(Display& display, ButtonSpec spec) : stage_(display.stage()), spec_(std::move(spec)) {
-    if (!spec_.defaultFile.empty()) {
-        normal_ = display.newImage(this, spec_.defaultFile, spec_.width, spec_.height, spec_.base);
-        const std::string& overFile = spec_.overFile.empty() ? spec_.defaultFile : spec_.overFile;
-        over_ = display.newImage(this, overFile, spec_.width, spec_.height, spec_.base);
+Button::Button(Display& display, ButtonOptions options)
+    : stage_(display.stage()), options_(std::move(options)) {
+    if (!options_.defaultFile.empty()) {
+        normal_ =
+            display.newImage(this, options_.defaultFile, options_.width, options_.height, options_.base);
+        const std::string& overFile = options_.overFile.empty() ? options_.defaultFile : options_.overFile;
+        over_ = display.newImage(this, overFile, options_.width, options_.height, options_.base);
         over_->isVisible = false;
     }
     TextStyle st;
-    st.text = spec_.label;
-    st.font = spec_.font;
-    st.size = spec_.fontSize;
+    st.text = options_.label;
+    st.font = options_.font;
+    st.size = options_.fontSize;
     st.align = TextAlign::Center;
-    label_ = display.newText(this, st, spec_.labelColor);
-    label_->isVisible = !spec_.label.empty();
+    label_ = display.newText(this, st, options_.labelColor);
+    label_->isVisible = !options_.label.empty();
     onTouch([this](const TouchEvent& ev) { return handle(ev); });
-}
-
-std::shared_ptr<Button> Button::make(Display& d, Group* parent, ButtonSpec spec) {
-    auto b = std::make_shared<Button>(d, std::move(spec));
-    (parent ? *parent : d.stage().root()).insert(b);
-    return b;
 }
 
 void Button::setLabel(const std::string& text) {
@@ -61,7 +57,7 @@ bool Button::handle(const TouchEvent& ev) {
             finger_ = ev.id;
             showPressed(true);
             stage_.setFocus(shared_from_this(), ev.id);
-            if (spec_.onPress) spec_.onPress(ev);
+            if (options_.onPress) options_.onPress(ev);
             return true;
         case TouchPhase::Moved:
             if (!pressed_) return true;
@@ -71,9 +67,9 @@ bool Button::handle(const TouchEvent& ev) {
         case TouchPhase::Ended: {
             const bool fire = pressed_ && armed_ && inside;
             reset();
-            if (fire && spec_.onRelease) {
+            if (fire && options_.onRelease) {
                 auto keep = shared_from_this();  // the handler may remove the button
-                auto fn = spec_.onRelease;
+                auto fn = options_.onRelease;
                 fn(ev);
             }
             return true;

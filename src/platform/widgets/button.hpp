@@ -19,7 +19,7 @@
 
 namespace oxyra {
 
-struct ButtonSpec {
+struct ButtonOptions {
     std::string defaultFile = {}, overFile = {};  ///< pictures; overFile empty = defaultFile
     BaseDir base = BaseDir::Resource;
     float width = 0, height = 0;
@@ -33,7 +33,7 @@ struct ButtonSpec {
 
 class Button : public Group {
 public:
-    Button(Display& display, ButtonSpec spec);
+    Button(Display& display, ButtonOptions options);
 
     void setEnabled(bool on);
     [[nodiscard]] bool isEnabled() const { return enabled_; }
@@ -41,9 +41,7 @@ public:
     void setLabel(const std::string& text);
     [[nodiscard]] std::string label() const;
     [[nodiscard]] const std::shared_ptr<Text>& labelNode() const { return label_; }
-    void setOnRelease(std::function<void(const TouchEvent&)> fn) { spec_.onRelease = std::move(fn); }
-
-    static std::shared_ptr<Button> make(Display& d, Group* parent, ButtonSpec spec);
+    void setOnRelease(std::function<void(const TouchEvent&)> fn) { options_.onRelease = std::move(fn); }
 
 private:
     bool handle(const TouchEvent& ev);
@@ -51,7 +49,7 @@ private:
     void reset();
 
     Stage& stage_;
-    ButtonSpec spec_;
+    ButtonOptions options_;
     std::shared_ptr<Image> normal_, over_;
     std::shared_ptr<Text> label_;
     bool enabled_ = true, pressed_ = false, armed_ = false;

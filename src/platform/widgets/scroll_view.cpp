@@ -4,49 +4,43 @@
 
 namespace oxyra {
 
-ScrollView::ScrollView(Display& display, Animator& animator, ScrollViewSpec spec)
-    : stage_(display.stage()), spec_(spec), scroller_(animator) {
-    x = spec.left;
-    y = spec.top;
-    clip = Bounds{0, 0, spec.width, spec.height, false};
+ScrollView::ScrollView(Display& display, Animator& animator, ScrollViewOptions options)
+    : stage_(display.stage()), options_(options), scroller_(animator) {
+    x = options.left;
+    y = options.top;
+    clip = Bounds{0, 0, options.width, options.height, false};
     // Invisible but touchable: the whole window reacts to drags.
-    hitArea_ = display.newRect(this, 0, 0, spec.width, spec.height);
+    hitArea_ = display.newRect(this, 0, 0, options.width, options.height);
     hitArea_->anchorX = hitArea_->anchorY = 0;
     hitArea_->isVisible = false;
     hitArea_->isHitTestable = true;
     content_ = display.newGroup(this);
     scroller_.onScroll = [this](float off) { content_->y = off; };
-    setScrollHeight(spec.scrollHeight);
+    setScrollHeight(options.scrollHeight);
     onTouch([this](const TouchEvent& ev) { return handle(ev); });
 }
 
-std::shared_ptr<ScrollView> ScrollView::make(Display& d, Animator& a, Group* parent, ScrollViewSpec spec) {
-    auto v = std::make_shared<ScrollView>(d, a, spec);
-    (parent ? *parent : d.stage().root()).insert(v);
-    return v;
-}
-
 float ScrollView::scrollHeight() const {
-    if (spec_.scrollHeight > 0) return spec_.scrollHeight;
+    if (options_.scrollHeight > 0) return options_.scrollHeight;
     const Bounds b = content_->contentBounds();
     return b.empty ? 0 : b.yMax - (worldTransform().ty + content_->y);
 }
 
 void ScrollView::setScrollHeight(float h) {
-    spec_.scrollHeight = h;
-    scroller_.setExtent(scrollHeight(), spec_.height);
+    options_.scrollHeight = h;
+    scroller_.setExtent(scrollHeight(), options_.height);
 }
 
 void ScrollView::scrollTo(float offset) {
     // The content may have grown since the last touch.
-    scroller_.setExtent(scrollHeight(), spec_.height);
+    scroller_.setExtent(scrollHeight(), options_.height);
     scroller_.setOffset(offset);
 }
 
 bool ScrollView::handle(const TouchEvent& ev) {
     switch (ev.phase) {
         case TouchPhase::Began:
-            scroller_.setExtent(scrollHeight(), spec_.height);
+            scroller_.setExtent(scrollHeight(), options_.height);
             scroller_.press(ev.y, ev.time);
             stage_.setFocus(shared_from_this(), ev.id);
             dragging_ = true;

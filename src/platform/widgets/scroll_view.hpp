@@ -7,14 +7,14 @@
 
 namespace oxyra {
 
-struct ScrollViewSpec {
+struct ScrollViewOptions {
     float left = 0, top = 0, width = 320, height = 480;
     float scrollHeight = 0;  ///< height of the content; 0 = the content's own bounds
 };
 
 class ScrollView : public Group {
 public:
-    ScrollView(Display& display, Animator& animator, ScrollViewSpec spec);
+    ScrollView(Display& display, Animator& animator, ScrollViewOptions options);
 
     /// Put the scrolled things in here, in content coordinates from its top-left.
     [[nodiscard]] Group& content() { return *content_; }
@@ -25,12 +25,10 @@ public:
     /// content as it is now.
     void scrollTo(float offset);
 
-    static std::shared_ptr<ScrollView> make(Display& d, Animator& a, Group* parent, ScrollViewSpec spec);
-
 private:
     bool handle(const TouchEvent& ev);
     Stage& stage_;
-    ScrollViewSpec spec_;
+    ScrollViewOptions options_;
     std::shared_ptr<Rect> hitArea_;
     GroupPtr content_;
     Scroller scroller_;

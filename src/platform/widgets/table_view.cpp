@@ -4,24 +4,32 @@
 
 namespace oxyra {
 
-TableView::TableView(Display& display, Animator& animator, TableViewSpec spec)
-    : display_(display), animator_(animator), spec_(std::move(spec)), scroller_(animator) {
-    x = spec_.left;
-    y = spec_.top;
-    clip = Bounds{0, 0, spec_.width, spec_.height, false};
-    hitArea_ = display.newRect(this, 0, 0, spec_.width, spec_.height);
+const char* toString(RowPhase p) {
+    switch (p) {
+        case RowPhase::Press:
+            return "press";
+        case RowPhase::Tap:
+            return "tap";
+        case RowPhase::Release:
+            return "release";
+        case RowPhase::Cancelled:
+            return "cancelled";
+    }
+    return "?";
+}
+
+TableView::TableView(Display& display, Animator& animator, TableViewOptions options)
+    : display_(display), animator_(animator), options_(std::move(options)), scroller_(animator) {
+    x = options_.left;
+    y = options_.top;
+    clip = Bounds{0, 0, options_.width, options_.height, false};
+    hitArea_ = display.newRect(this, 0, 0, options_.width, options_.height);
     hitArea_->anchorX = hitArea_->anchorY = 0;
     hitArea_->isVisible = false;
     hitArea_->isHitTestable = true;
     content_ = display.newGroup(this);
     scroller_.onScroll = [this](float off) { content_->y = off; };
     onTouch([this](const TouchEvent& ev) { return handle(ev); });
-}
-
-std::shared_ptr<TableView> TableView::make(Display& d, Animator& a, Group* parent, TableViewSpec spec) {
-    auto v = std::make_shared<TableView>(d, a, std::move(spec));
-    (parent ? *parent : d.stage().root()).insert(v);
-    return v;
 }
 
 float TableView::contentHeight() const {
@@ -33,21 +41,21 @@ float TableView::contentHeight() const {
 void TableView::insertRow(nlohmann::json params, float height) {
     RowItem item;
     item.row.index = static_cast<int>(rows_.size()) + 1;
-    item.row.width = spec_.width;
-    item.row.height = height > 0 ? height : spec_.rowHeight;
+    item.row.width = options_.width;
+    item.row.height = height > 0 ? height : options_.rowHeight;
     item.row.params = std::move(params);
     item.group = display_.newGroup(content_.get());
     item.group->y = contentHeight();
     item.background =
-        display_.newRect(item.group.get(), 0, 0, item.row.width, item.row.height, spec_.rowColor);
+        display_.newRect(item.group.get(), 0, 0, item.row.width, item.row.height, options_.rowColor);
     item.background->anchorX = item.background->anchorY = 0;
     auto line =
-        display_.newRect(item.group.get(), 0, item.row.height - 1, item.row.width, 1, spec_.lineColor);
+        display_.newRect(item.group.get(), 0, item.row.height - 1, item.row.width, 1, options_.lineColor);
     line->anchorX = line->anchorY = 0;
     item.row.view = item.group.get();
     rows_.push_back(std::move(item));
-    if (spec_.onRowRender) spec_.onRowRender(rows_.back().row);
-    scroller_.setExtent(contentHeight(), spec_.height);
+    if (options_.onRowRender) options_.onRowRender(rows_.back().row);
+    scroller_.setExtent(contentHeight(), options_.height);
 }
 
 void TableView::deleteAllRows() {
@@ -55,7 +63,7 @@ void TableView::deleteAllRows() {
     pressed_ = tracking_ = false;
     for (auto& r : rows_) r.group->removeSelf();
     rows_.clear();
-    scroller_.setExtent(0, spec_.height);
+    scroller_.setExtent(0, options_.height);
 }
 
 TableRow* TableView::row(int index) {
@@ -76,13 +84,13 @@ void TableView::setPressed(bool on) {
     pressed_ = on;
     if (touched_ >= 1 && touched_ <= static_cast<int>(rows_.size()))
         rows_[static_cast<std::size_t>(touched_ - 1)].background->fill =
-            on ? spec_.pressedColor : spec_.rowColor;
+            on ? options_.pressedColor : options_.rowColor;
 }
 
-void TableView::emit(const char* phase) {
-    if (!spec_.onRowTouch) return;
+void TableView::emit(RowPhase phase) {
+    if (!options_.onRowTouch) return;
     RowTouchEvent ev{phase, touched_, row(touched_)};
-    auto fn = spec_.onRowTouch;  // the handler may destroy the list
+    auto fn = options_.onRowTouch;  // the handler may destroy the list
     fn(ev);
 }
 
@@ -101,7 +109,7 @@ bool TableView::handle(const TouchEvent& ev) {
             if (touched_ > 0)
                 pressTimer_ = animator_.after(kPressDelay, [this] {
                     setPressed(true);
-                    emit("press");
+                    emit(RowPhase::Press);
                 });
             return true;
         }
@@ -112,7 +120,7 @@ bool TableView::handle(const TouchEvent& ev) {
                 pressTimer_.cancel();
                 if (pressed_) {
                     setPressed(false);
-                    emit("cancelled");
+                    emit(RowPhase::Cancelled);
                 }
             }
             if (scrolling_) scroller_.drag(ev.y, ev.time);
@@ -128,12 +136,12 @@ bool TableView::handle(const TouchEvent& ev) {
                 scroller_.release(ev.time);
                 if (wasPressed) {
                     setPressed(false);
-                    emit("cancelled");
+                    emit(RowPhase::Cancelled);
                 }
                 return true;
             }
             setPressed(false);
-            if (touched_ > 0) emit(wasPressed ? "release" : "tap");
+            if (touched_ > 0) emit(wasPressed ? RowPhase::Release : RowPhase::Tap);
             return true;
         }
     }

@@ -2,10 +2,10 @@
 // A table-view list: rows stacked in a clipped, vertically scrolling window.
 // Its position (x, y) is its top-left corner.
 //
-// Row touches: a finger resting on a row for kPressDelay ms gives "press" (and
-// the pressed-row colour); lifting it then gives "release". Lifting it before
-// gives "tap". Moving it more than the slop starts scrolling and gives
-// "cancelled" to a pressed row. Rows are numbered from 1.
+// Row touches: a finger resting on a row for kPressDelay ms gives Press (and
+// the pressed-row colour); lifting it then gives Release. Lifting it before
+// gives Tap. Moving it more than the slop starts scrolling and gives
+// Cancelled to a pressed row. Rows are numbered from 1.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,13 +23,16 @@ struct TableRow {
     nlohmann::json params;
 };
 
+enum class RowPhase { Press, Tap, Release, Cancelled };
+const char* toString(RowPhase p);
+
 struct RowTouchEvent {
-    std::string phase = {};  ///< "press", "tap", "release", "cancelled"
+    RowPhase phase = RowPhase::Tap;
     int index = 0;
     TableRow* row = nullptr;
 };
 
-struct TableViewSpec {
+struct TableViewOptions {
     float left = 0, top = 0, width = 320, height = 480;
     float rowHeight = 40;
     Color rowColor{1, 1, 1};
@@ -41,7 +44,7 @@ struct TableViewSpec {
 
 class TableView : public Group {
 public:
-    TableView(Display& display, Animator& animator, TableViewSpec spec);
+    TableView(Display& display, Animator& animator, TableViewOptions options);
 
     void insertRow(nlohmann::json params = nlohmann::json::object(), float height = 0);
     void deleteAllRows();
@@ -53,8 +56,6 @@ public:
     static constexpr double kPressDelay = 100;
     static constexpr float kSlop = 10;
 
-    static std::shared_ptr<TableView> make(Display& d, Animator& a, Group* parent, TableViewSpec spec);
-
 private:
     struct RowItem {
         TableRow row;
@@ -64,12 +65,12 @@ private:
     bool handle(const TouchEvent& ev);
     int rowAt(float contentY) const;
     void setPressed(bool on);
-    void emit(const char* phase);
+    void emit(RowPhase phase);
     float contentHeight() const;
 
     Display& display_;
     Animator& animator_;
-    TableViewSpec spec_;
+    TableViewOptions options_;
     std::shared_ptr<Rect> hitArea_;
     GroupPtr content_;
     std::vector<RowItem> rows_;

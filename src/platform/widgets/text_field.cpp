@@ -4,18 +4,18 @@
 
 namespace oxyra {
 
-TextField::TextField(Display& display, Keyboard& keyboard, TextFieldSpec spec)
-    : keyboard_(keyboard), spec_(std::move(spec)) {
-    background_ = display.newRect(this, 0, 0, spec_.width, spec_.height, spec_.background);
-    background_->isVisible = spec_.hasBackground;
+TextField::TextField(Display& display, Keyboard& keyboard, TextFieldOptions options)
+    : keyboard_(keyboard), options_(std::move(options)) {
+    background_ = display.newRect(this, 0, 0, options_.width, options_.height, options_.background);
+    background_->isVisible = options_.hasBackground;
     background_->isHitTestable = true;
     TextStyle st;
-    st.font = spec_.font;
-    st.size = spec_.fontSize;
-    st.width = spec_.width - 8;
-    st.align = spec_.align;
-    shown_ = display.newText(this, st, spec_.textColor);
-    caret_ = display.newRect(this, 0, 0, 1.5f, spec_.fontSize * 1.1f, spec_.textColor);
+    st.font = options_.font;
+    st.size = options_.fontSize;
+    st.width = options_.width - 8;
+    st.align = options_.align;
+    shown_ = display.newText(this, st, options_.textColor);
+    caret_ = display.newRect(this, 0, 0, 1.5f, options_.fontSize * 1.1f, options_.textColor);
     caret_->isVisible = false;
     refresh();
     onTap([this](const TapEvent&) {
@@ -26,32 +26,28 @@ TextField::TextField(Display& display, Keyboard& keyboard, TextFieldSpec spec)
     onTouch([](const TouchEvent&) { return true; });
 }
 
-std::shared_ptr<TextField> TextField::make(Display& d, Keyboard& k, Group* parent, TextFieldSpec spec) {
-    auto f = std::make_shared<TextField>(d, k, std::move(spec));
-    (parent ? *parent : d.stage().root()).insert(f);
-    return f;
-}
-
 void TextField::refresh() {
     const bool empty = text_.empty();
-    shown_->setText(empty ? spec_.placeholder : text_);
-    shown_->color = empty ? spec_.placeholderColor : spec_.textColor;
+    shown_->setText(empty ? options_.placeholder : text_);
+    shown_->color = empty ? options_.placeholderColor : options_.textColor;
     caret_->isVisible = focused_;
     // The caret sits after the text (or at the start of an empty field).
-    const float half = (spec_.width - 8) / 2;
+    const float half = (options_.width - 8) / 2;
     float tx = -half;
     if (!empty) {
-        const float w = std::min(shown_->width(), spec_.width - 8);
-        tx = spec_.align == TextAlign::Center ? w / 2 : spec_.align == TextAlign::Right ? half : -half + w;
-    } else if (spec_.align == TextAlign::Center) {
+        const float w = std::min(shown_->width(), options_.width - 8);
+        tx = options_.align == TextAlign::Center  ? w / 2
+             : options_.align == TextAlign::Right ? half
+                                                  : -half + w;
+    } else if (options_.align == TextAlign::Center) {
         tx = 0;
     }
     caret_->x = tx + 1;
 }
 
 void TextField::emit(const char* phase, const std::string& added) {
-    if (!spec_.onInput) return;
-    auto fn = spec_.onInput;
+    if (!options_.onInput) return;
+    auto fn = options_.onInput;
     fn(TextInputEvent{phase, text_, added});
 }
 

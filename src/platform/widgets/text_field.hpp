@@ -17,7 +17,7 @@ struct TextInputEvent {
     std::string newCharacters = {};
 };
 
-struct TextFieldSpec {
+struct TextFieldOptions {
     float width = 200, height = 30;
     std::string placeholder = {};
     std::string font = "Imago-Book";
@@ -32,26 +32,24 @@ struct TextFieldSpec {
 
 class TextField : public Group, public KeyReceiver {
 public:
-    TextField(Display& display, Keyboard& keyboard, TextFieldSpec spec);
+    TextField(Display& display, Keyboard& keyboard, TextFieldOptions options);
 
     [[nodiscard]] const std::string& text() const { return text_; }
     void setText(const std::string& t);
     [[nodiscard]] bool hasFocus() const { return focused_; }
-    void setOnInput(std::function<void(const TextInputEvent&)> fn) { spec_.onInput = std::move(fn); }
+    void setOnInput(std::function<void(const TextInputEvent&)> fn) { options_.onInput = std::move(fn); }
 
     void focusGained() override;
     void focusLost() override;
     void textInput(const std::string& utf8) override;
     void key(Key k) override;
 
-    static std::shared_ptr<TextField> make(Display& d, Keyboard& k, Group* parent, TextFieldSpec spec);
-
 private:
     void refresh();
     void emit(const char* phase, const std::string& added = {});
 
     Keyboard& keyboard_;
-    TextFieldSpec spec_;
+    TextFieldOptions options_;
     std::shared_ptr<Rect> background_, caret_;
     std::shared_ptr<Text> shown_;
     std::string text_ = {};

@@ -261,7 +261,7 @@ TEST_F(DownloaderTest, ServerThatStopsSendingEndsInTimeoutError) {
     o.lowSpeedTime = 1s;  // the app's 30 s, shortened
     Downloader impatient(o);
     Results got;
-    impatient.get(server.url("/stall"), dir / "stalled", got.record());
+    impatient.get(server.url("/stall"), dir / "stalled", got.record()).detach();
     ASSERT_TRUE(pumpUntil(impatient, [&] { return got.calls == 1; }));
     const auto& r = got.byUrl.begin()->second;
     EXPECT_TRUE(r.isError);
@@ -414,7 +414,7 @@ TEST_F(HttpsTest, CertificatesAreVerified) {
         Downloader d(o);
         Results got;
         const std::string url = server->url("/data/4000/9", c.host);
-        d.get(url, dir / "secure", got.record());
+        d.get(url, dir / "secure", got.record()).detach();
         ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 1; }));
         const auto& r = got.byUrl.at(url);
         EXPECT_EQ(r.isError, !c.succeeds) << r.error;
@@ -446,7 +446,8 @@ TEST(DownloaderBenchmark, DISABLED_EightyFilesFromLoopback) {
                   [&](const DownloadResult& r) {
                       EXPECT_EQ(r.status, 200) << r.error;
                       ++ended;
-                  });
+                  })
+                .detach();
         const auto started = std::chrono::steady_clock::now();
         std::chrono::nanoseconds longestPump{0};
         int pumps = 0;

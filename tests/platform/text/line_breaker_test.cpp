@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ascii_period_after_cjk", "ボタン.です", 3, {"ボタ", "ン.で", "す"}},
         // invalid UTF-8: single characters, passed through
         Case{"invalid_bytes", "ab\xff\xfe cd\xe3\x81", 3, {"ab\xff", "\xfe", "cd\xe3", "\x81"}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST(BreakLines, NeverSplitsASequenceEvenWhenNoCharacterFits) {
     // Each character is 3 bytes wide under this measure; the line holds 2.

@@ -1,8 +1,8 @@
 #include "appdata/main/settings/main.hpp"
 
+#include "appdata/common/events.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
-#include "appdata/common/scene_rules.hpp"
 
 namespace oxyra::appdata::settings {
 
@@ -14,21 +14,18 @@ void SettingsScene::create(const Params&) {
         if (e.colour) r.colour = e.colour->color();
         records.push_back(r);
     }
-    list_ = tableview::create(ctx, view(), records);
+    list_ = std::make_unique<ListView>(ctx, view(), records);
     // A white band under the footer logos.
     auto band = rt().display.newRect(&view(), 0, ctx.globals.H - 40, ctx.globals.W, 40, Color{1, 1, 1});
     band->anchorX = band->anchorY = 0;
 }
 
-void SettingsScene::entered(const Params&) {
-    auto& bar = *ctx.globals.navigationBar;
-    bar.setTitle(ctx.app.titles.settings);
-    bar.addBackBtn(ctx.app.scenes.mainMenu);
-    applyLastSceneRule(ctx, ctx.app.scenes.settings);
-    rowListener_ = rt().events.add("rowSelected", [this](const Event& ev) {
-        if (ev.fields.contains("rowId") && ev.fields["rowId"].is_number_integer())
-            rowSelected(ev.fields["rowId"].get<int>());
-    });
+BarState SettingsScene::bar() const {
+    return {.title = ctx.app.titles.settings, .backTarget = AppConfig::Scenes::mainMenu};
+}
+
+void SettingsScene::onEntered(const Params&) {
+    listen(events::rowSelected, [this](const events::RowSelected& e) { rowSelected(e.rowId); });
     selectionGuard_ = false;
 }
 
@@ -42,13 +39,11 @@ void SettingsScene::rowSelected(int rowId) {
     ctx.globals.LANGUAGE = key;
     rt().text->preferChineseHan(key == "chinese");
     ctx.log("Language set to " + key);
-    rt().scenes.gotoScene(ctx.app.scenes.mainMenu, {ctx.app.transitions.scenes.back,
-                                                    ctx.app.transitions.duration.sceneBack,
-                                                    {{"doTransitions", false}}});
+    rt().scenes.gotoScene(AppConfig::Scenes::mainMenu, {ctx.app.transitions.scenes.back,
+                                                        ctx.app.transitions.duration.sceneBack,
+                                                        {{"doTransitions", false}}});
     ctx.globals.navigationBar->removeBackBtn();
 }
-
-void SettingsScene::exiting() { rowListener_.cancel(); }
 
 void SettingsScene::destroyed() {
     if (list_) list_->destroy();

@@ -1,12 +1,12 @@
-#include "platform/display/canvas.hpp"
+#include "platform/backend/draw/canvas.hpp"
 
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/draw/raster.hpp"
 #include "platform/core/log.hpp"
-#include "platform/display/raster.hpp"
 
 namespace oxyra {
 namespace fs = std::filesystem;
@@ -24,15 +24,6 @@ SDL_Color toSdl(Color c, float alpha) {
 }
 
 }  // namespace
-
-std::string textCacheKey(const TextStyle& s) {
-    std::string k = s.font;
-    k += '\x1f';
-    k += std::to_string(s.size) + '\x1f' + std::to_string(s.width) + '\x1f';
-    k += std::to_string(static_cast<int>(s.align)) + '\x1f';
-    k += s.text;
-    return k;
-}
 
 fs::path chooseImageVariant(const fs::path& plain, float ppu,
                             const std::function<bool(const fs::path&)>& exists) {
@@ -285,9 +276,8 @@ void Canvas::drawText(const Affine& m, float w, float h, const std::string& key,
     if (const Pixels* px = textPixels(key, style, engine, c)) quad(m, w, h, px, Color{1, 1, 1}, alpha);
 }
 
-Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box)
-    : c_(c), hadClip_(c.clip_.has_value()) {
-    if (hadClip_) old_ = *c.clip_;
+void Canvas::pushClip(const Affine& m, const Bounds& box) {
+    clipStack_.push_back(clip_);
     Bounds px;
     for (Point p : {Point{box.xMin, box.yMin}, Point{box.xMax, box.yMin}, Point{box.xMin, box.yMax},
                     Point{box.xMax, box.yMax}})
@@ -295,21 +285,20 @@ Canvas::ClipScope::ClipScope(Canvas& c, const Affine& m, const Bounds& box)
     SDL_Rect r{static_cast<int>(std::floor(px.xMin)), static_cast<int>(std::floor(px.yMin)), 0, 0};
     r.w = static_cast<int>(std::ceil(px.xMax)) - r.x;
     r.h = static_cast<int>(std::ceil(px.yMax)) - r.y;
-    if (hadClip_) {
+    if (clip_) {
         SDL_Rect both;
-        if (!SDL_IntersectRect(&r, &old_, &both)) both = {r.x, r.y, 0, 0};
+        if (!SDL_IntersectRect(&r, &*clip_, &both)) both = {r.x, r.y, 0, 0};
         r = both;
     }
-    c.clip_ = r;
-    c.applyClip();
+    clip_ = r;
+    applyClip();
 }
 
-Canvas::ClipScope::~ClipScope() {
-    if (hadClip_)
-        c_.clip_ = old_;
-    else
-        c_.clip_.reset();
-    c_.applyClip();
+void Canvas::popClip() {
+    if (clipStack_.empty()) return;
+    clip_ = clipStack_.back();
+    clipStack_.pop_back();
+    applyClip();
 }
 
 void Canvas::applyClip() {

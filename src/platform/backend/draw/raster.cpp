@@ -1,4 +1,4 @@
-#include "platform/display/raster.hpp"
+#include "platform/backend/draw/raster.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,7 @@
 #pragma once
-// The settings list module "appdata.main.settings.tableview": a table-view
-// list of labelled records that dispatches "rowSelected" (with `rowId`, the
-// row's position from 1) when a row is tapped or released. The course menus
-// use a list of the same kind.
+// The list module of the settings and the course menus: a table-view list of
+// labelled records that dispatches events::rowSelected (the row's position
+// from 1) when a row is tapped, or released after a press.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,15 +10,17 @@
 #include "appdata/app_context.hpp"
 #include "platform/widgets/table_view.hpp"
 
-namespace oxyra::appdata::settings {
+namespace oxyra::appdata {
 
 struct ListRecord {
     std::string label;  ///< translation key
-    std::optional<Color> colour;
+    std::optional<Color> colour = {};
 };
 
 class ListView {
 public:
+    /// Builds the list in `parent`, one row per record, in list order, under
+    /// the navigation bar and above the footer.
     ListView(AppContext& ctx, Group& parent, const std::vector<ListRecord>& records);
     ~ListView();
     ListView(const ListView&) = delete;
@@ -34,9 +35,4 @@ private:
     std::shared_ptr<TableView> table_;
 };
 
-namespace tableview {
-/// Builds the list in `parent`, one row per record, in list order.
-std::unique_ptr<ListView> create(AppContext& ctx, Group& parent, const std::vector<ListRecord>& records);
-}  // namespace tableview
-
-}  // namespace oxyra::appdata::settings
+}  // namespace oxyra::appdata

@@ -17,10 +17,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/display/affine.hpp"
-#include "platform/display/color.hpp"
-#include "platform/display/text_engine.hpp"
-#include "platform/system/paths.hpp"
+#include <vector>
+
+#include "platform/display/painter.hpp"
 
 namespace oxyra {
 
@@ -30,10 +29,7 @@ namespace oxyra {
 std::filesystem::path chooseImageVariant(const std::filesystem::path& plain, float pixelsPerUnit,
                                          const std::function<bool(const std::filesystem::path&)>& exists);
 
-/// What determines a laid-out text's pixels, as one string.
-std::string textCacheKey(const TextStyle& style);
-
-class Canvas {
+class Canvas final : public Painter {
 public:
     /// Draws through an SDL renderer.
     Canvas(SDL_Renderer* renderer, const Paths& paths, float pixelsPerUnit);
@@ -43,7 +39,7 @@ public:
     void retarget(SDL_Surface* target) {
         if (!renderer_) target_ = target;
     }
-    ~Canvas();
+    ~Canvas() override;
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -53,29 +49,13 @@ public:
     /// it (straight alpha; the caller frees it), or null.
     SDL_Surface* renderOffscreen(int w, int h, const std::function<void()>& draw);
 
-    /// `m` maps the box [0,w]x[0,h] to pixels.
-    void fillBox(const Affine& m, float w, float h, Color c, float alpha);
+    void fillBox(const Affine& m, float w, float h, Color c, float alpha) override;
     void drawImage(const Affine& m, float w, float h, const std::string& path, BaseDir base, Color tint,
-                   float alpha);
-    /// `key` names the text's pixels (see textCacheKey); it is worked out once
-    /// per text, not once per frame.
+                   float alpha) override;
     void drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,
-                  TextEngine& engine, Color c, float alpha);
-
-    /// Restricts drawing to the pixel box of `box` under `m` (intersected with
-    /// any enclosing clip) for the scope's lifetime.
-    class ClipScope {
-    public:
-        ClipScope(Canvas& c, const Affine& m, const Bounds& box);
-        ~ClipScope();
-        ClipScope(const ClipScope&) = delete;
-        ClipScope& operator=(const ClipScope&) = delete;
-
-    private:
-        Canvas& c_;
-        bool hadClip_;
-        SDL_Rect old_;
-    };
+                  TextEngine& engine, Color c, float alpha) override;
+    void pushClip(const Affine& m, const Bounds& box) override;
+    void popClip() override;
 
     /// Call once per drawn frame; evicts text textures unused for a while.
     void endFrame();
@@ -127,6 +107,7 @@ private:
     std::set<std::string> missing_, requested_;
     std::uint64_t frame_ = 0;
     std::optional<SDL_Rect> clip_;
+    std::vector<std::optional<SDL_Rect>> clipStack_;  // the clips that pushClip replaced
 };
 
 }  // namespace oxyra

@@ -1,0 +1,168 @@
+#include "app/script.hpp"
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace oxyra {
+
+namespace {
+/// Splits a line into words; "double quoted" texts are one word, with \" and \\.
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& err) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#') break;
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    w += line[i + 1];
+                    i += 2;
+                    continue;
+                }
+                if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                w += line[i++];
+            }
+            if (!closed) {
+                err = "unterminated text";
+                return false;
+            }
+            words.push_back("\x01" + w);  // marks a quoted text
+            continue;
+        }
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+        words.push_back(w);
+    }
+    return true;
+}
+
+bool isNumber(const std::string& s) {
+    if (s.empty() || s[0] == '\x01') return false;
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+struct Shape {
+    const char* name;
+    const char* args;  // n = number, t = quoted text, w = word, f = file (word or text)
+};
+const Shape kShapes[] = {
+    {"wait", "n"},         {"tap", "nn"},  {"press", "nn"},     {"move", "nn"},       {"release", "nn"},
+    {"drag", "nnnnn"},     {"tilt", "n"},  {"gravity", "nn"},   {"shake", "nn"},      {"type", "t"},
+    {"key", "w"},          {"alert", "t"}, {"screenshot", "f"}, {"expect-text", "t"}, {"expect-no-text", "t"},
+    {"expect-scene", "w"}, {"dump", ""},   {"quit", ""}};
+}  // namespace
+
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        std::vector<std::string> words;
+        std::string err;
+        if (!splitWords(line, words, err)) {
+            error = "line " + std::to_string(n) + ": " + err;
+            return false;
+        }
+        if (words.empty()) continue;
+        ScriptCommand c;
+        c.line = n;
+        c.name = words[0];
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        const Shape* shape = nullptr;
+        for (const auto& s : kShapes)
+            if (c.name == s.name) shape = &s;
+        if (c.name == "tap" && args.size() == 1 && args[0][0] == '\x01') {
+            c.name = "tap-text";
+        } else if (!shape) {
+            error = "line " + std::to_string(n) + ": unknown command " + c.name;
+            return false;
+        } else {
+            const std::string options = shape->args;
+            bool ok = args.size() == options.size();
+            for (std::size_t i = 0; ok && i < options.size(); ++i) {
+                const bool quoted = !args[i].empty() && args[i][0] == '\x01';
+                if (options[i] == 'n') ok = isNumber(args[i]);
+                if (options[i] == 't') ok = quoted;
+                if (options[i] == 'w') ok = !quoted && !args[i].empty();
+            }
+            if (ok && c.name == "key")
+                ok = args[0] == "Return" || args[0] == "Escape" || args[0] == "Backspace";
+            if (!ok) {
+                error = "line " + std::to_string(n) + ": bad arguments for " + c.name;
+                return false;
+            }
+        }
+        for (auto& a : args)
+            if (!a.empty() && a[0] == '\x01') a.erase(0, 1);
+        c.args = std::move(args);
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+int runScript(HeadlessBackend& d, const std::vector<ScriptCommand>& script, std::ostream& err) {
+    auto num = [](const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); };
+    for (const ScriptCommand& c : script) {
+        const auto& a = c.args;
+        auto fail = [&](const std::string& why) {
+            err << "line " << c.line << ": " << why << '\n';
+            return 1;
+        };
+        if (c.name == "wait") {
+            d.advance(num(a[0]));
+        } else if (c.name == "tap") {
+            d.tap(num(a[0]), num(a[1]));
+        } else if (c.name == "tap-text") {
+            if (!d.tapText(a[0])) return fail("no visible text \"" + a[0] + "\" to tap");
+        } else if (c.name == "press") {
+            d.press(num(a[0]), num(a[1]));
+        } else if (c.name == "move") {
+            d.move(num(a[0]), num(a[1]));
+        } else if (c.name == "release") {
+            d.release(num(a[0]), num(a[1]));
+        } else if (c.name == "drag") {
+            d.drag(num(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4]));
+        } else if (c.name == "tilt") {
+            d.tilt(num(a[0]));
+        } else if (c.name == "gravity") {
+            d.gravity(num(a[0]), num(a[1]));
+        } else if (c.name == "shake") {
+            d.shake(num(a[0]), num(a[1]));
+        } else if (c.name == "type") {
+            d.type(a[0]);
+        } else if (c.name == "key") {
+            d.key(a[0]);
+        } else if (c.name == "alert") {
+            if (!d.pressAlert(a[0])) return fail("no alert with a button \"" + a[0] + "\"");
+        } else if (c.name == "screenshot") {
+            if (!d.screenshot(a[0])) return fail("could not write " + a[0]);
+        } else if (c.name == "expect-text") {
+            if (!d.showsText(a[0])) return fail("expected a visible text \"" + a[0] + "\"");
+        } else if (c.name == "expect-no-text") {
+            if (d.showsText(a[0])) return fail("expected no visible text \"" + a[0] + "\"");
+        } else if (c.name == "expect-scene") {
+            if (d.scene() != a[0]) return fail("expected scene " + a[0] + ", on screen: " + d.scene());
+        } else if (c.name == "dump") {
+            std::cout << d.dump() << std::flush;
+        } else if (c.name == "quit") {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace oxyra

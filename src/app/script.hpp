@@ -1,0 +1,23 @@
+#pragma once
+// Scripts of the headless mode: one command a line (see the README).
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.hpp"
+
+namespace oxyra {
+
+/// One line of a script.
+struct ScriptCommand {
+    int line = 0;
+    std::string name;
+    std::vector<std::string> args;  ///< texts without their quotes
+};
+
+/// Parses a script; on a bad line, fills `error` ("line N: ...") and returns false.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+/// Runs the commands: 0 when all ran through, 1 when an expectation failed.
+int runScript(HeadlessBackend& driver, const std::vector<ScriptCommand>& script, std::ostream& err);
+
+}  // namespace oxyra

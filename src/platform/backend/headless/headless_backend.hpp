@@ -1,0 +1,68 @@
+#pragma once
+// The headless backend: a runtime on virtual time without a window, drawn by
+// the canvas's own rasteriser into memory. Input comes from the caller (tests,
+// scripts) in content units; the accelerometer reads held values.
+#include <memory>
+#include <string>
+
+#include "platform/runtime/runtime.hpp"
+
+struct SDL_Surface;
+
+namespace oxyra {
+
+class Canvas;
+
+class HeadlessBackend {
+public:
+    explicit HeadlessBackend(Runtime& rt);
+    ~HeadlessBackend();
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+    /// Advances the virtual clock by whole frames covering `ms`.
+    void advance(double ms);
+    void frame();
+    [[nodiscard]] double now() const;
+
+    // Touch, in content units; finger 0.
+    void tap(float x, float y);
+    /// Taps the centre of the topmost visible text showing exactly `text`.
+    bool tapText(const std::string& text);
+    /// Taps the centre of a node's bounds.
+    void tapNode(const Node& node);
+    void press(float x, float y);
+    void move(float x, float y);
+    void release(float x, float y);
+    void drag(float x1, float y1, float x2, float y2, double ms);
+
+    // Motion and keys.
+    void tilt(float degrees);
+    void gravity(float gx, float gy);
+    void shake(float ix, float iy);
+    void type(const std::string& text);
+    bool key(const std::string& name);
+    bool pressAlert(const std::string& label);
+
+    // What a user could observe.
+    bool screenshot(const std::string& file);
+    [[nodiscard]] bool showsText(const std::string& text) const;
+    [[nodiscard]] std::shared_ptr<Node> findText(const std::string& text) const;
+    [[nodiscard]] std::string scene() const;
+    /// The display tree: kind, text or picture path, bounds, alpha, visibility.
+    std::string dump();
+
+    Runtime& rt() { return rt_; }
+    Canvas& canvas() { return *canvas_; }
+    HeldMotion& motion() { return *motion_; }
+
+private:
+    void drawFrame();
+    Runtime& rt_;
+    SDL_Surface* surface_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
+    HeldMotion* motion_ = nullptr;
+    long long frames_ = 0;
+};
+
+}  // namespace oxyra

@@ -1,0 +1,270 @@
+#include "platform/backend/sdl/window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/backend/draw/canvas.hpp"
+#include "platform/backend/draw/stage_drawing.hpp"
+
+namespace oxyra {
+
+namespace {
+
+/// Tilt and shake from the keyboard and mouse, for a desktop without sensors:
+///   Left / Right arrows   tilt the device 5 degrees (held: keeps turning)
+///   Up / Down arrows      push it towards the top / bottom (instantaneous y)
+///   A / D                 push it left / right (instantaneous x)
+///   Space                 one shake
+///   0                     upright again
+///   right mouse drag      tilt by horizontal distance (1 degree per 2 pixels)
+class SimulatedMotion : public MotionSource {
+public:
+    AccelerometerEvent read(double dt) override {
+        const Uint8* k = SDL_GetKeyboardState(nullptr);
+        if (k[SDL_SCANCODE_LEFT]) tilt_ -= 90 * static_cast<float>(dt);
+        if (k[SDL_SCANCODE_RIGHT]) tilt_ += 90 * static_cast<float>(dt);
+        AccelerometerEvent ev;
+        const float r = tilt_ * std::numbers::pi_v<float> / 180.0f;
+        ev.gravity = {-std::sin(r), -std::cos(r), 0};
+        ev.instant.x = (k[SDL_SCANCODE_D] ? 0.15f : 0) - (k[SDL_SCANCODE_A] ? 0.15f : 0);
+        ev.instant.y = (k[SDL_SCANCODE_UP] ? 0.15f : 0) - (k[SDL_SCANCODE_DOWN] ? 0.15f : 0);
+        if (shake_) {
+            ev.instant = {1.8f, 0.6f, 0};
+            ev.isShake = true;
+            shake_ = false;
+        }
+        ev.deltaTime = dt;
+        return ev;
+    }
+    [[nodiscard]] const char* name() const override { return "simulated"; }
+    void nudge(float degrees) { tilt_ += degrees; }
+    void upright() { tilt_ = 0; }
+    void shake() { shake_ = true; }
+
+private:
+    float tilt_ = 0;
+    bool shake_ = false;
+};
+
+/// A real accelerometer (a phone's sensor, or a game controller's).
+class SensorMotion : public MotionSource {
+public:
+    explicit SensorMotion(SDL_Sensor* s) : sensor_(s) {}
+    explicit SensorMotion(SDL_GameController* c) : pad_(c) {}
+    ~SensorMotion() override {
+        if (sensor_) SDL_SensorClose(sensor_);
+        if (pad_) SDL_GameControllerClose(pad_);
+    }
+    AccelerometerEvent read(double dt) override {
+        float v[3] = {0, 0, 0};
+        if (sensor_) SDL_SensorGetData(sensor_, v, 3);
+        if (pad_) SDL_GameControllerGetSensorData(pad_, SDL_SENSOR_ACCEL, v, 3);
+        // SDL reports the reaction to gravity in m/s^2 (upright: +9.8 on y);
+        // the app wants the pull of gravity in g.
+        const float g = SDL_STANDARD_GRAVITY;
+        return filter_.feed({-v[0] / g, -v[1] / g, -v[2] / g}, dt);
+    }
+    [[nodiscard]] const char* name() const override { return "sensor"; }
+
+private:
+    SDL_Sensor* sensor_ = nullptr;
+    SDL_GameController* pad_ = nullptr;
+    LowPassFilter filter_;
+};
+
+/// A surface the canvas draws into, and the streaming texture that shows it.
+class SoftwareFrame {
+public:
+    ~SoftwareFrame() { release(); }
+    /// The surface for an output of w x h pixels (made anew when the size changes).
+    SDL_Surface* resize(SDL_Renderer* ren, int w, int h) {
+        if (surface_ && surface_->w == w && surface_->h == h) return surface_;
+        release();
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        texture_ = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        return surface_;
+    }
+    void present(SDL_Renderer* ren) {
+        if (!surface_ || !texture_) return;
+        SDL_UpdateTexture(texture_, nullptr, surface_->pixels, surface_->pitch);
+        SDL_RenderCopy(ren, texture_, nullptr, nullptr);
+    }
+
+private:
+    void release() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (surface_) SDL_FreeSurface(surface_);
+        texture_ = nullptr;
+        surface_ = nullptr;
+    }
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+};
+
+std::unique_ptr<MotionSource> findMotionSource() {
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL)
+            if (SDL_Sensor* s = SDL_SensorOpen(i)) return std::make_unique<SensorMotion>(s);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* c = SDL_GameControllerOpen(i);
+        if (c && SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL) &&
+            SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE) == 0)
+            return std::make_unique<SensorMotion>(c);
+        if (c) SDL_GameControllerClose(c);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Window::Window(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+
+Window::~Window() {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    const int pw = o.pixelWidth, ph = o.pixelHeight;
+    // Fit the window on the desktop; the pictures still follow the device's pixels.
+    SDL_Rect usable{0, 0, 1280, 900};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const double fit = std::min(1.0, std::min(usable.w * 0.95 / pw, usable.h * 0.92 / ph));
+    SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       static_cast<int>(pw * fit), static_cast<int>(ph * fit),
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!ren) {
+        error = std::string("no renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(win);
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::unique_ptr<Window>(new Window(win, ren));
+}
+
+int Window::run(Runtime& rt, const std::function<void()>& start) {
+    SDL_Window* win = window_;
+    SDL_Renderer* ren = renderer_;
+    const auto& l = rt.launch();
+    // Without a GPU, SDL's software renderer draws rotated pictures slowly;
+    // then the canvas rasterises into a surface that is copied to the window.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(ren, &info);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SoftwareFrame soft;
+    const float ppu = pixelsPerUnit(l, l.pixelWidth, l.pixelHeight);
+    Canvas canvas = software ? Canvas(soft.resize(ren, 1, 1), rt.paths, ppu) : Canvas(ren, rt.paths, ppu);
+    rt.setSnapshot([&canvas](Node& n, const std::filesystem::path& f) { return saveNodePng(canvas, n, f); });
+    SimulatedMotion* sim = nullptr;
+    if (auto real = findMotionSource()) {
+        rt.accelerometer.setSource(std::move(real));
+    } else {
+        auto s = std::make_unique<SimulatedMotion>();
+        sim = s.get();
+        rt.accelerometer.setSource(std::move(s));
+    }
+    rt.keyboard.onActive = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
+    SDL_StopTextInput();
+    start();
+    const Uint64 t0 = SDL_GetTicks64();
+    bool running = true, mouseDown = false, rightDown = false;
+    int rightX = 0;
+    while (running) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(ren, &ow, &oh);
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(win, &ww, &wh);
+        const float dpi = static_cast<float>(ow) / static_cast<float>(std::max(1, ww));
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    running = false;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        mouseDown = true;
+                        rt.touchAtPixel(TouchPhase::Began, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
+                    } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                        rightDown = true;
+                        rightX = e.button.x;
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (mouseDown)
+                        rt.touchAtPixel(TouchPhase::Moved, e.motion.x * dpi, e.motion.y * dpi, 0, ow, oh);
+                    if (rightDown && sim) {
+                        sim->nudge(static_cast<float>(e.motion.x - rightX) / 2);
+                        rightX = e.motion.x;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                        mouseDown = false;
+                        rt.touchAtPixel(TouchPhase::Ended, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
+                    }
+                    if (e.button.button == SDL_BUTTON_RIGHT) rightDown = false;
+                    break;
+                case SDL_TEXTINPUT:
+                    rt.keyboard.textInput(e.text.text);
+                    break;
+                case SDL_KEYDOWN:
+                    switch (e.key.keysym.sym) {
+                        case SDLK_RETURN:
+                        case SDLK_KP_ENTER:
+                            rt.keyboard.key(Key::Return);
+                            break;
+                        case SDLK_BACKSPACE:
+                            rt.keyboard.key(Key::Backspace);
+                            break;
+                        case SDLK_ESCAPE:
+                            rt.keyboard.key(Key::Escape);
+                            break;
+                        case SDLK_SPACE:
+                            if (sim && !rt.keyboard.hasFocus()) sim->shake();
+                            break;
+                        case SDLK_0:
+                            if (sim && !rt.keyboard.hasFocus()) sim->upright();
+                            break;
+                        default:
+                            break;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        rt.frame(static_cast<double>(SDL_GetTicks64() - t0));
+        if (software) {
+            canvas.retarget(soft.resize(ren, ow, oh));
+            drawStage(rt.stage, l, canvas, ow, oh);
+            soft.present(ren);
+        } else {
+            drawStage(rt.stage, l, canvas, ow, oh);
+        }
+        SDL_RenderPresent(ren);
+        SDL_Delay(1);  // vsync paces the loop; without it, this keeps a core free
+    }
+    rt.setSnapshot(nullptr);
+    rt.keyboard.onActive = nullptr;
+    return 0;
+}
+
+}  // namespace oxyra

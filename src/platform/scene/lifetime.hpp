@@ -1,0 +1,104 @@
+#pragma once
+// Lifetime: starts timers, tweens, frame callbacks, listeners, downloads and
+// physics for an owner (a scene, or a module that lives as long as one) and
+// ends them for it, so that no callback that captures the owner can run after
+// the owner is gone.
+//
+//   started through            ends at
+//   -------------------------  ------------------------------------------
+//   after, every, tween,       end(): the owner's destruction
+//   tweenFrom, onFrame,
+//   download, physicsWorld
+//   listen, onScreenTouch,     endListeners(): the owner's exit (a scene
+//   onScreenTap,               listens only between its entry and its exit),
+//   onAccelerometer,           or end(), whichever comes first
+//   setAccelerometerRate
+//
+// The returned handles are the owner's to cancel early; it need not keep them.
+// A lifetime made from a parent (a module's, from its scene's) ends its
+// listeners with the parent's, and takes screen input only while the parent
+// does. Screen listeners hear nothing while the lifetime takes no input (the
+// scene manager closes a scene's input while it slides).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/anim/animator.hpp"
+#include "platform/core/handle.hpp"
+#include "platform/events/event_bus.hpp"
+#include "platform/input/accelerometer.hpp"
+#include "platform/input/touch.hpp"
+#include "platform/net/downloader.hpp"
+#include "platform/physics/world.hpp"
+
+namespace oxyra {
+
+class Services;
+
+class Lifetime {
+public:
+    /// Unbound: binding to the services comes later (scenes are bound by the
+    /// scene manager before their create handler runs).
+    Lifetime() = default;
+    explicit Lifetime(Services& services) : services_(&services) {}
+    /// Shares the parent's services; see the header comment.
+    explicit Lifetime(Lifetime& parent);
+    ~Lifetime();
+    Lifetime(const Lifetime&) = delete;
+    Lifetime& operator=(const Lifetime&) = delete;
+
+    void bind(Services& services) { services_ = &services; }
+    [[nodiscard]] bool bound() const { return services_ != nullptr; }
+    /// The services; only once bound (a programming error before).
+    [[nodiscard]] Services& services() const;
+
+    Handle after(double ms, std::function<void()> fn);
+    Handle every(double ms, std::function<void(int)> fn, int iterations = 0);
+    Handle tween(const NodePtr& node, TweenProps to, TweenOptions opt = {});
+    Handle tweenFrom(const NodePtr& node, TweenProps from, TweenOptions opt = {});
+    Handle onFrame(std::function<void(const FrameEvent&)> fn);
+    Handle download(const std::string& url, const std::filesystem::path& destination,
+                    net::DownloadCallback onEnd);
+    /// The owner's physics world, made (and stepped every frame) on first use.
+    /// Its gravity is its own, so nothing is left changed for other scenes.
+    PhysicsWorld& physicsWorld();
+
+    template <class P, class F>
+    Handle listen(EventKey<P> key, F&& fn) {
+        return untilExit(events().add(key, std::forward<F>(fn)));
+    }
+    Handle onScreenTouch(std::function<bool(const TouchEvent&)> fn);
+    Handle onScreenTap(std::function<bool(const TapEvent&)> fn);
+    Handle onAccelerometer(std::function<void(const AccelerometerEvent&)> fn);
+    /// Sets the app's accelerometer rate; the rate before comes back when the
+    /// listeners end.
+    void setAccelerometerRate(double hz);
+
+    /// While false, screen listeners started here hear nothing.
+    void setTakesInput(bool on) { takesInput_ = on; }
+    [[nodiscard]] bool takesInput() const { return takesInput_ && (!parent_ || parent_->takesInput()); }
+
+    /// Ends the listeners (and those of child lifetimes), restoring the rate.
+    void endListeners();
+    /// Ends everything, the physics world included.
+    void end();
+
+private:
+    EventBus& events() const;
+    Handle untilExit(Handle h) { return listeners_.add(h); }
+    Handle untilEnd(Handle h) { return running_.add(h); }
+
+    Services* services_ = nullptr;
+    Lifetime* parent_ = nullptr;
+    std::vector<Lifetime*> children_;
+    HandleBag running_, listeners_;
+    std::optional<double> savedRate_;
+    std::unique_ptr<PhysicsWorld> world_;
+    ScopedHandle worldStep_;
+    bool takesInput_ = true;
+};
+
+}  // namespace oxyra
