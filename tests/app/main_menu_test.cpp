@@ -1,6 +1,8 @@
 // The main menu and the language settings, driven like a user would.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "appdata/menus/main_menu.hpp"
@@ -100,6 +102,100 @@ TEST(MainMenu, ScoreboardRowDimmedWithoutScores) {
     EXPECT_EQ(app->scene(), "appdata.main.scoreboard.main");
 }
 
+/// Taps row n (from 1) of the settings list.
+void tapRow(AppHarness& app, int n) {
+    const float barH = app.ctx().globals.navigationBar->height();
+    app->tap(100, barH + 40.0f * static_cast<float>(n - 1) + 20);
+}
+
+TEST(MainMenu, ScoresFileWithoutAValueLeavesTheScoreboardDimmed) {
+    const std::pair<const char*, float> cases[] = {
+        {"null", 0.4f},      // JSON, but no value
+        {"{broken", 0.4f},   // not JSON
+        {"[]", 1.0f},        // an empty list is a value
+    };
+    for (auto [text, alpha] : cases) {
+        TempDir docs;
+        files::writeWhole(docs.path() / "scores.json", text);
+        AppHarness app(kIphone5, &docs.path());
+        app->start();
+        app->advance(1000);
+        EXPECT_FLOAT_EQ(app->findText("Scoreboard")->alpha, alpha) << text;
+        EXPECT_EQ(app.ctx().file_io.hasData("scores.json"), alpha == 1.0f) << text;
+    }
+}
+
+/// A scene whose building fails.
+struct Broken : Scene {
+    void create(const Params&) override { throw std::runtime_error("no pictures"); }
+};
+
+TEST(MainMenu, ChoiceThatCannotBeShownLeavesTheMenuUsable) {
+    AppHarness app;
+    app->start();
+    app->advance(1000);
+    auto& scenes = app->rt().scenes;
+    // "Play" leads to a scene that is not registered here; "Watch Video" to one that fails to build.
+    scenes.registerScene("appdata.main.videos.main", [] { return std::make_unique<Broken>(); });
+    ASSERT_TRUE(app->tapText("Play"));
+    EXPECT_TRUE(app.logged("Main menu: cannot open appdata.main.questions.interim"));
+    ASSERT_TRUE(app->tapText("Watch Video"));
+    EXPECT_TRUE(app.logged("Scene manager: could not build appdata.main.videos.main: no pictures"));
+    EXPECT_TRUE(app.logged("Main menu: cannot open appdata.main.videos.main"));
+    EXPECT_EQ(scenes.find("appdata.main.videos.main"), nullptr);
+    app->advance(600);
+    EXPECT_EQ(app->scene(), "appdata.menus.main_menu");
+    // Still usable, by button and by label; the scoreboard stays unavailable.
+    int practice = 0;
+    scenes.registerScene("appdata.main.practice.main", [&] { return std::make_unique<StandIn>(practice); });
+    EXPECT_FLOAT_EQ(app->findText("Scoreboard")->alpha, 0.4f);
+    ASSERT_TRUE(app->tapText("Scoreboard"));  // no scores saved: still nothing
+    ASSERT_TRUE(app->tapText("Practice"));
+    app->advance(600);
+    EXPECT_EQ(practice, 1);
+    EXPECT_EQ(app->scene(), "appdata.main.practice.main");
+}
+
+TEST(MainMenu, NeitherSceneTakesInputWhileTheSlideRuns) {
+    AppHarness app;
+    app->start();
+    app->advance(1000);
+    int play = 0;
+    app->rt().scenes.registerScene("appdata.main.questions.interim",
+                                   [&] { return std::make_unique<StandIn>(play); });
+    auto& bar = *app.ctx().globals.navigationBar;
+    app->tapNode(*bar.settingsButton());
+    app->advance(100);
+    ASSERT_TRUE(app->tapText("Play"));  // the leaving menu, still on screen
+    const float row2 = bar.height() + 60;
+    app->tap(300, row2);  // the coming settings, not entered yet: German
+    app->advance(500);
+    EXPECT_EQ(app->scene(), "appdata.main.settings.main");
+    EXPECT_EQ(play, 0);
+    EXPECT_FALSE(app.ctx().gamestate.has("currRound"));
+    EXPECT_FALSE(app.logged("Language set to german"));
+    tapRow(app, 2);  // entered: now it counts
+    EXPECT_TRUE(app.logged("Language set to german"));
+}
+
+TEST(MainMenu, PressHeldIntoTheSlideIsCancelledNotReleased) {
+    AppHarness app;
+    app->start();
+    app->advance(1000);
+    int practice = 0;
+    app->rt().scenes.registerScene("appdata.main.practice.main", [&] { return std::make_unique<StandIn>(practice); });
+    const Bounds b = app->findText("Practice")->contentBounds();
+    const float y = (b.yMin + b.yMax) / 2;
+    auto& stage = app->rt().stage;
+    stage.touch(TouchPhase::Began, 40, y, 1, app->now());  // one finger holds the Practice button
+    app->tapNode(*app.ctx().globals.navigationBar->settingsButton());  // another taps settings
+    app->advance(100);
+    stage.touch(TouchPhase::Ended, 40, y, 1, app->now());  // and the first lets go during the slide
+    app->advance(600);
+    EXPECT_EQ(practice, 0);
+    EXPECT_EQ(app->scene(), "appdata.main.settings.main");
+}
+
 TEST(MainMenu, TwoQuickSelectionsChangeTheSceneOnce) {
     AppHarness app;
     app->start();
@@ -129,12 +225,6 @@ TEST(MainMenu, PlaySetsTheRound) {
     EXPECT_EQ(app.ctx().gamestate.get("currRound"), 1);
     app->advance(600);
     EXPECT_EQ(builds, 1);
-}
-
-/// Taps row n (from 1) of the settings list.
-void tapRow(AppHarness& app, int n) {
-    const float barH = app.ctx().globals.navigationBar->height();
-    app->tap(100, barH + 40.0f * static_cast<float>(n - 1) + 20);
 }
 
 void openSettings(AppHarness& app) {
