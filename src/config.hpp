@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system/launch_config.hpp"
+#include "platform/display/launch_config.hpp"
 
 namespace oxyra::config {
 

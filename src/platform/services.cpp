@@ -27,7 +27,9 @@ Services::Services(ServicesOptions opt)
       downloader(opt.downloads),
       alerts(display, stage.overlay()),
       system(opt.system ? std::move(opt.system) : std::make_unique<RecordingServices>()),
-      scenes(*sceneLayer, animator, launch_.contentWidth, this) {}
+      lifetimes_{animator,      events,     stage,
+                 accelerometer, downloader, [this](PhysicsWorld& w) { return stepPhysics(w); }},
+      scenes(*sceneLayer, animator, launch_.contentWidth, &lifetimes_) {}
 
 Services::~Services() = default;
 

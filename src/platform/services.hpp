@@ -19,6 +19,7 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/display/display.hpp"
+#include "platform/display/launch_config.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/events/event_bus.hpp"
 #include "platform/input/accelerometer.hpp"
@@ -29,7 +30,6 @@
 #include "platform/physics/world.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/system/clock.hpp"
-#include "platform/system/launch_config.hpp"
 #include "platform/system/paths.hpp"
 #include "platform/system/random.hpp"
 #include "platform/widgets/widgets.hpp"
@@ -64,6 +64,8 @@ public:
     /// Steps `world` once per frame, after tweens and frame listeners, until
     /// the handle is cancelled. Lifetime::physicsWorld() does it for scenes.
     [[nodiscard]] Handle stepPhysics(PhysicsWorld& world);
+    /// For a module's own Lifetime (scenes get theirs from the scene manager).
+    [[nodiscard]] LifetimeServices& lifetimes() { return lifetimes_; }
 
 private:
     LaunchConfig launch_;
@@ -84,6 +86,11 @@ public:
     net::Downloader downloader;
     Alerts alerts;
     std::unique_ptr<SystemServices> system;
+
+private:
+    LifetimeServices lifetimes_;
+
+public:
     /// Last, so that it goes first: scenes' destroy handlers may use the rest.
     SceneManager scenes;
 

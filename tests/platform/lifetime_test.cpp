@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/display/rect.hpp"
+#include "platform/net/http_test_server.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/scene/scene.hpp"
 #include "support/platform_fixture.hpp"
-#include "platform/net/http_test_server.hpp"
 
 namespace oxyra {
 namespace {
@@ -155,7 +155,7 @@ TEST(LifetimeOfAModule, EndsWithItsParentsListenersAndTakesInputOnlyWithIt) {
     o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
     o.virtualTime = true;
     Runtime rt(std::move(o));
-    Lifetime scene(rt);
+    Lifetime scene(rt.lifetimes());
     int taps = 0, pings = 0;
     {
         Lifetime module(scene);

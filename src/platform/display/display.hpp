@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/anim/animator.hpp"
 #include "platform/display/group.hpp"
 #include "platform/display/image.hpp"
 #include "platform/display/rect.hpp"

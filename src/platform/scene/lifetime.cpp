@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/services.hpp"
-
 namespace oxyra {
 
 Lifetime::Lifetime(Lifetime& parent) : services_(parent.services_), parent_(&parent) {
@@ -17,7 +15,7 @@ Lifetime::~Lifetime() {
     if (parent_) std::erase(parent_->children_, this);
 }
 
-Services& Lifetime::services() const {
+LifetimeServices& Lifetime::services() const {
     if (!services_) throw std::logic_error("Lifetime used before it was bound to the services");
     return *services_;
 }

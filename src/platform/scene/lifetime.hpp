@@ -28,6 +28,7 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/core/handle.hpp"
+#include "platform/display/stage.hpp"
 #include "platform/events/event_bus.hpp"
 #include "platform/input/accelerometer.hpp"
 #include "platform/input/touch.hpp"
@@ -36,24 +37,32 @@
 
 namespace oxyra {
 
-class Services;
+/// The services a lifetime starts things with; the app's Services hands out
+/// one (Services::lifetimes()).
+struct LifetimeServices {
+    Animator& animator;
+    EventBus& events;
+    Stage& stage;
+    Accelerometer& accelerometer;
+    net::Downloader& downloader;
+    /// Steps a physics world every frame until the handle is cancelled.
+    std::function<Handle(PhysicsWorld&)> stepPhysics;
+};
 
 class Lifetime {
 public:
     /// Unbound: binding to the services comes later (scenes are bound by the
     /// scene manager before their create handler runs).
     Lifetime() = default;
-    explicit Lifetime(Services& services) : services_(&services) {}
+    explicit Lifetime(LifetimeServices& services) : services_(&services) {}
     /// Shares the parent's services; see the header comment.
     explicit Lifetime(Lifetime& parent);
     ~Lifetime();
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
 
-    void bind(Services& services) { services_ = &services; }
+    void bind(LifetimeServices& services) { services_ = &services; }
     [[nodiscard]] bool bound() const { return services_ != nullptr; }
-    /// The services; only once bound (a programming error before).
-    [[nodiscard]] Services& services() const;
 
     Handle after(double ms, std::function<void()> fn);
     Handle every(double ms, std::function<void(int)> fn, int iterations = 0);
@@ -87,11 +96,13 @@ public:
     void end();
 
 private:
+    /// The services; only once bound (a programming error before).
+    [[nodiscard]] LifetimeServices& services() const;
     EventBus& events() const;
     Handle untilExit(Handle h) { return listeners_.add(h); }
     Handle untilEnd(Handle h) { return running_.add(h); }
 
-    Services* services_ = nullptr;
+    LifetimeServices* services_ = nullptr;
     Lifetime* parent_ = nullptr;
     std::vector<Lifetime*> children_;
     HandleBag running_, listeners_;

@@ -6,7 +6,7 @@
 
 namespace oxyra {
 
-SceneManager::SceneManager(Group& layer, Animator& animator, float contentWidth, Services* services)
+SceneManager::SceneManager(Group& layer, Animator& animator, float contentWidth, LifetimeServices* services)
     : layer_(layer), animator_(animator), width_(contentWidth), services_(services) {}
 
 void SceneManager::setInput(Scene& s, bool on) {

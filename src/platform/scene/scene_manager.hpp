@@ -25,8 +25,6 @@
 
 namespace oxyra {
 
-class Services;
-
 enum class Slide { None, Left, Right };
 
 struct GotoOptions {
@@ -40,7 +38,7 @@ public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
     /// Scenes' lifetimes are bound to `services` (tests of the bare manager pass none).
-    SceneManager(Group& layer, Animator& animator, float contentWidth, Services* services = nullptr);
+    SceneManager(Group& layer, Animator& animator, float contentWidth, LifetimeServices* services = nullptr);
     ~SceneManager();
 
     void registerScene(const std::string& id, Factory factory);
@@ -77,7 +75,7 @@ private:
     Group& layer_;
     Animator& animator_;
     float width_;
-    Services* services_;
+    LifetimeServices* services_;
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::unique_ptr<Scene>> live_;
     std::vector<std::unique_ptr<Scene>> removed_;

@@ -2,6 +2,7 @@
 // A vertical scroll view: a clipped window onto a content group, scrolled by
 // dragging anywhere in it (no horizontal scrolling, no background of its own).
 // Its position (x, y) is its top-left corner.
+#include "platform/anim/animator.hpp"
 #include "platform/display/display.hpp"
 #include "platform/widgets/scroller.hpp"
 

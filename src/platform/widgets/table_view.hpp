@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/animator.hpp"
 #include "platform/display/display.hpp"
 #include "platform/widgets/scroller.hpp"
 

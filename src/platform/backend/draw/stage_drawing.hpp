@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/backend/draw/canvas.hpp"
+#include "platform/display/launch_config.hpp"
 #include "platform/display/stage.hpp"
-#include "platform/system/launch_config.hpp"
 
 namespace oxyra {
 

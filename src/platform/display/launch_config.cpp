@@ -1,4 +1,4 @@
-#include "platform/system/launch_config.hpp"
+#include "platform/display/launch_config.hpp"
 
 #include <algorithm>
 
