@@ -27,8 +27,13 @@ Services::Services(ServicesOptions opt)
       downloader(opt.downloads),
       alerts(display, stage.overlay()),
       system(opt.system ? std::move(opt.system) : std::make_unique<RecordingServices>()),
-      lifetimes_{animator,      events,     stage,
-                 accelerometer, downloader, [this](PhysicsWorld& w) { return stepPhysics(w); }},
+      lifetimes_{animator,
+                 events,
+                 stage,
+                 accelerometer,
+                 downloader,
+                 alerts,
+                 [this](PhysicsWorld& w) { return stepPhysics(w); }},
       scenes(*sceneLayer, animator, launch_.contentWidth, &lifetimes_) {}
 
 Services::~Services() = default;

@@ -54,6 +54,10 @@ public:
         return std::find(heard_.begin(), heard_.end(), what) != heard_.end();
     }
     void forget() { heard_.clear(); }
+    void openAlert() {
+        lifetime().alert(
+            {.title = "Network Error", .buttons = {"Okay"}, .onClose = [this](int) { note("alert"); }});
+    }
 
 private:
     void note(const std::string& what) {
@@ -114,10 +118,12 @@ TEST_F(LifetimeTest, SceneRemovedMidEverythingLeavesNoCallbackBehind) {
     bool controlDone = false;
     ScopedHandle control = rt->downloader.get(server.url("/slow"), dir.path() / "control.png",
                                               [&](const net::DownloadResult&) { controlDone = true; });
+    busy().openAlert();
     rt->scenes.removeScene("busy");
     frames(1);  // destroyed at the end of the frame
     ASSERT_EQ(rt->scenes.find("busy"), nullptr);
     const int before = calls;
+    EXPECT_TRUE(rt->alerts.press("Okay"));  // the alert outlived the scene; closing it calls nothing
 
     server.release();
     for (int i = 0; i < 600 && !controlDone; ++i) {

@@ -47,6 +47,15 @@ Handle Lifetime::download(const std::string& url, const std::filesystem::path& d
     return untilEnd(services().downloader.get(url, destination, std::move(onEnd)));
 }
 
+void Lifetime::alert(AlertOptions options) {
+    if (options.onClose) {
+        options.onClose = [alive = std::weak_ptr<int>(alive_), fn = std::move(options.onClose)](int button) {
+            if (!alive.expired()) fn(button);
+        };
+    }
+    services().alerts.show(std::move(options));
+}
+
 PhysicsWorld& Lifetime::physicsWorld() {
     if (!world_) {
         world_ = std::make_unique<PhysicsWorld>();
@@ -85,6 +94,7 @@ void Lifetime::endListeners() {
 void Lifetime::end() {
     endListeners();
     running_.clear();
+    alive_ = std::make_shared<int>(0);  // alerts still open call nothing of the old owner
     worldStep_.cancel();
     world_.reset();
 }

@@ -8,7 +8,8 @@
 //   -------------------------  ------------------------------------------
 //   after, every, tween,       end(): the owner's destruction
 //   tweenFrom, onFrame,
-//   download, physicsWorld
+//   download, physicsWorld,
+//   alert (its onClose)
 //   listen, onScreenTouch,     endListeners(): the owner's exit (a scene
 //   onScreenTap,               listens only between its entry and its exit),
 //   onAccelerometer,           or end(), whichever comes first
@@ -32,6 +33,7 @@
 #include "platform/events/event_bus.hpp"
 #include "platform/input/accelerometer.hpp"
 #include "platform/input/touch.hpp"
+#include "platform/native/alert.hpp"
 #include "platform/net/downloader.hpp"
 #include "platform/physics/world.hpp"
 
@@ -45,6 +47,7 @@ struct LifetimeServices {
     Stage& stage;
     Accelerometer& accelerometer;
     net::Downloader& downloader;
+    Alerts& alerts;
     /// Steps a physics world every frame until the handle is cancelled.
     std::function<Handle(PhysicsWorld&)> stepPhysics;
 };
@@ -71,6 +74,8 @@ public:
     Handle onFrame(std::function<void(const FrameEvent&)> fn);
     Handle download(const std::string& url, const std::filesystem::path& destination,
                     net::DownloadCallback onEnd);
+    /// Shows an alert; once the lifetime has ended, closing it calls nothing.
+    void alert(AlertOptions options);
     /// The owner's physics world, made (and stepped every frame) on first use.
     /// Its gravity is its own, so nothing is left changed for other scenes.
     PhysicsWorld& physicsWorld();
@@ -108,6 +113,7 @@ private:
     HandleBag running_, listeners_;
     std::optional<double> savedRate_;
     std::unique_ptr<PhysicsWorld> world_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // what alert callbacks check
     ScopedHandle worldStep_;
     bool takesInput_ = true;
 };
