@@ -66,8 +66,23 @@ const std::vector<std::string> kRoundPlaceholderKeys = {"ROUND_X", "MINIGAME_X",
 const std::string kAngleKey = "Sample taken at FINAL_AVG degrees";
 
 // The question scene asks 5, 7 and 10 questions; the banks hold more so that plays differ.
-const std::vector<std::size_t> kMinQuestionsPerRound = {10, 14, 20};
+const std::vector<std::size_t> kMinQuestionsPerRound = {15, 21, 30};
 constexpr std::size_t kLongLabelBytes = 75;
+
+// A player who picks the longest answer, or always the same slot, must not score well.
+// Shares are per round, in whole percent so that 3 of 15 sits exactly on 20 %.
+struct CueLimits {
+    int minLongestPercent;  // questions whose right answer is strictly the longest label
+    int maxLongestPercent;
+    int maxRatioPercent;  // right answer over the longest wrong one: never reached
+    int minSlotPercent;   // right answers authored in each of the four slots
+    int maxSlotPercent;
+};
+constexpr CueLimits kCueLimits = {20, 30, 125, 20, 30};
+
+// A Japanese or Chinese character takes three UTF-8 bytes and often stands for a whole word,
+// so there the length a reader sees is the number of code points; elsewhere bytes will do.
+const std::set<std::string> kCodePointLanguages = {"japanese", "chinese"};
 
 const std::string kResourceDir = OXYRA_RESOURCE_DIR;
 
@@ -187,6 +202,121 @@ std::size_t correctIndex(const json& question) {
         if (answers[i].value("isCorrect", false)) return i;
     }
     return answers.size();
+}
+
+std::string percentText(std::size_t part, std::size_t whole) {
+    return std::to_string(part) + " of " + std::to_string(whole) + " questions (" +
+           std::to_string(whole == 0 ? 0 : (part * 100 + whole / 2) / whole) + " %)";
+}
+
+bool percentWithin(std::size_t part, std::size_t whole, int minPercent, int maxPercent) {
+    const std::size_t scaled = part * 100;
+    return scaled >= static_cast<std::size_t>(minPercent) * whole &&
+           scaled <= static_cast<std::size_t>(maxPercent) * whole;
+}
+
+// Questions that break the invariants (not four answers, not one right answer) are left to
+// the invariant test, so that one fault is not reported three times.
+bool hasFourAnswersAndOneRight(const json& question) {
+    const json& answers = question.value("answers", json::array());
+    if (!answers.is_array() || answers.size() != 4) return false;
+    return std::count_if(answers.begin(), answers.end(), [](const json& answer) {
+               return answer.is_object() && answer.value("isCorrect", false);
+           }) == 1;
+}
+
+// Problems with the answer lengths of one round: the ratio per question, then the share of
+// questions whose right answer is strictly the longest.
+std::vector<std::string> lengthCueProblems(const json& round, bool countCodePoints, const CueLimits& limits) {
+    const auto measure = [&](const json& answer) {
+        const std::string label = answer.value("label", std::string());
+        return countCodePoints ? codePoints(label).size() : label.size();
+    };
+    const char* unit = countCodePoints ? "characters" : "bytes";
+    std::vector<std::string> problems;
+    std::size_t counted = 0;
+    std::size_t longest = 0;
+    for (std::size_t q = 0; q < round.size(); ++q) {
+        if (!hasFourAnswersAndOneRight(round[q])) continue;
+        ++counted;
+        const json& answers = round[q]["answers"];
+        const std::size_t right = correctIndex(round[q]);
+        const std::size_t rightLength = measure(answers[right]);
+        std::size_t longestWrong = 0;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (i != right) longestWrong = std::max(longestWrong, measure(answers[i]));
+        }
+        if (rightLength > longestWrong) ++longest;
+        if (rightLength * 100 >= static_cast<std::size_t>(limits.maxRatioPercent) * longestWrong) {
+            problems.push_back("question " + std::to_string(q + 1) + ": the right answer has " +
+                               std::to_string(rightLength) + " " + unit + ", the longest wrong one " +
+                               std::to_string(longestWrong) + "; it must stay under " +
+                               std::to_string(limits.maxRatioPercent) + " % of that");
+        }
+    }
+    if (!percentWithin(longest, counted, limits.minLongestPercent, limits.maxLongestPercent)) {
+        problems.push_back("the right answer is strictly the longest in " + percentText(longest, counted) +
+                           "; allowed " + std::to_string(limits.minLongestPercent) + "-" +
+                           std::to_string(limits.maxLongestPercent) + " %");
+    }
+    return problems;
+}
+
+// Problems with the authored slots of one round's right answers.
+std::vector<std::string> slotProblems(const json& round, const CueLimits& limits) {
+    std::vector<std::size_t> perSlot(4, 0);
+    std::size_t counted = 0;
+    for (const json& question : round) {
+        if (!hasFourAnswersAndOneRight(question)) continue;
+        ++counted;
+        ++perSlot[correctIndex(question)];
+    }
+    std::vector<std::string> problems;
+    for (std::size_t slot = 0; slot < perSlot.size(); ++slot) {
+        if (percentWithin(perSlot[slot], counted, limits.minSlotPercent, limits.maxSlotPercent)) continue;
+        problems.push_back("slot " + std::to_string(slot + 1) + " holds the right answer in " +
+                           percentText(perSlot[slot], counted) + "; allowed " +
+                           std::to_string(limits.minSlotPercent) + "-" +
+                           std::to_string(limits.maxSlotPercent) + " %");
+    }
+    return problems;
+}
+
+// The same question asked twice, in one round or in two, differing only in case or blanks.
+std::vector<std::string> repeatedQuestions(const json& rounds) {
+    const auto normalised = [](const std::string& text) {
+        std::string out;
+        for (const char c : lowerAscii(text)) {
+            const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (!blank) {
+                out += c;
+            } else if (!out.empty() && out.back() != ' ') {
+                out += ' ';
+            }
+        }
+        if (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    };
+    std::map<std::string, std::string> seen;  // normalised text -> where it was first asked
+    std::vector<std::string> problems;
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        for (std::size_t q = 0; q < rounds[r].size(); ++q) {
+            const json& question = rounds[r][q];
+            if (!question.is_object() || !question.contains("question") || !question["question"].is_string())
+                continue;
+            const std::string where = "round " + std::to_string(r + 1) + " question " + std::to_string(q + 1);
+            const auto [first, isNew] =
+                seen.emplace(normalised(question["question"].get<std::string>()), where);
+            if (!isNew) problems.push_back(where + " repeats " + first->second);
+        }
+    }
+    return problems;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += "\n  " + line;
+    return out;
 }
 
 TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
@@ -377,6 +507,118 @@ TEST(QuestionBank, NoAnswerPointsAtAnotherAnswer) {
             }
         }
     }
+}
+
+TEST(QuestionBank, LengthOfAnAnswerGivesNothingAway) {
+    for (const auto& language : kLanguages) {
+        const json& rounds = bank(language);
+        if (!rounds.is_array()) continue;  // reported by the invariant test
+        const bool countCodePoints = kCodePointLanguages.count(language) > 0;
+        for (std::size_t r = 0; r < rounds.size(); ++r) {
+            if (!rounds[r].is_array()) continue;
+            const auto problems = lengthCueProblems(rounds[r], countCodePoints, kCueLimits);
+            EXPECT_TRUE(problems.empty()) << language << " round " << r + 1 << ":" << joined(problems);
+        }
+    }
+}
+
+TEST(QuestionBank, RightAnswersSpreadOverTheSlots) {
+    // The question scene shuffles the answers, except in a question with an empty slot, which
+    // keeps the authored order: the authored slots must give nothing away either. Every language
+    // shares them, so this also catches a translation that put its answers in another order.
+    for (const auto& language : kLanguages) {
+        const json& rounds = bank(language);
+        if (!rounds.is_array()) continue;
+        for (std::size_t r = 0; r < rounds.size(); ++r) {
+            if (!rounds[r].is_array()) continue;
+            const auto problems = slotProblems(rounds[r], kCueLimits);
+            EXPECT_TRUE(problems.empty()) << language << " round " << r + 1 << ":" << joined(problems);
+        }
+    }
+}
+
+TEST(QuestionBank, NoQuestionIsAskedTwice) {
+    for (const auto& language : kLanguages) {
+        const json& rounds = bank(language);
+        if (!rounds.is_array()) continue;
+        const auto problems = repeatedQuestions(rounds);
+        EXPECT_TRUE(problems.empty()) << language << ":" << joined(problems);
+    }
+}
+
+// A question whose four labels have the given lengths in bytes, the right one in slot `right`.
+json questionWithLengths(const std::string& text, const std::vector<std::size_t>& lengths,
+                         std::size_t right) {
+    json answers = json::array();
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        answers.push_back(
+            {{"label", std::string(lengths[i], static_cast<char>('a' + i))}, {"isCorrect", i == right}});
+    }
+    return {{"question", text}, {"answers", answers}};
+}
+
+TEST(QuestionBank, CueChecksCatchBrokenRounds) {
+    // One right answer strictly longest (25 %), at 1.2 times; one right answer in each slot.
+    const json balanced = json::array({questionWithLengths("Which site comes first?", {6, 5, 5, 5}, 0),
+                                       questionWithLengths("Which anticoagulant?", {4, 5, 6, 6}, 1),
+                                       questionWithLengths("When is air expelled?", {5, 5, 5, 7}, 2),
+                                       questionWithLengths("How is the syringe mixed?", {3, 4, 4, 4}, 3)});
+    // "Heparin" in Chinese: two characters, but six bytes against the four of "EDTA".
+    const json chinese = {{"question", "哪种抗凝剂？"},
+                          {"answers",
+                           {{{"label", "EDTA"}, {"isCorrect", false}},
+                            {{"label", "pH"}, {"isCorrect", false}},
+                            {{"label", "pO2"}, {"isCorrect", false}},
+                            {{"label", "肝素"}, {"isCorrect", true}}}}};
+    const auto withQuestion = [&](std::size_t index, const json& question) {
+        json round = balanced;
+        round[index] = question;
+        return round;
+    };
+
+    struct Case {
+        const char* what;
+        json round;
+        bool countCodePoints;
+        std::string expected;  // part of the report; empty for a clean round
+    };
+    const std::vector<Case> cases = {
+        {"a balanced round", balanced, false, ""},
+        {"right answer 1.25 times the longest wrong one",
+         withQuestion(0, questionWithLengths("Which site?", {5, 4, 4, 4}, 0)), false,
+         "question 1: the right answer has 5 bytes, the longest wrong one 4"},
+        {"right answer strictly longest too often",
+         withQuestion(1, questionWithLengths("Which heparin?", {4, 5, 4, 4}, 1)), false,
+         "strictly the longest in 2 of 4 questions (50 %)"},
+        {"right answer never strictly longest",
+         withQuestion(0, questionWithLengths("Which site?", {5, 5, 4, 4}, 0)), false,
+         "strictly the longest in 0 of 4 questions (0 %)"},
+        {"Chinese counted in characters", withQuestion(3, chinese), true, ""},
+        {"Chinese counted in bytes", withQuestion(3, chinese), false,
+         "question 4: the right answer has 6 bytes, the longest wrong one 4"},
+    };
+    for (const auto& c : cases) {
+        const std::string report = joined(lengthCueProblems(c.round, c.countCodePoints, kCueLimits));
+        if (c.expected.empty()) {
+            EXPECT_EQ(report, "") << c.what;
+        } else {
+            EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ":" << report;
+        }
+    }
+
+    EXPECT_EQ(joined(slotProblems(balanced, kCueLimits)), "");
+    json crowded = balanced;
+    crowded[0] = questionWithLengths("Which site?", {5, 6, 5, 5}, 1);
+    EXPECT_EQ(joined(slotProblems(crowded, kCueLimits)),
+              "\n  slot 1 holds the right answer in 0 of 4 questions (0 %); allowed 20-30 %"
+              "\n  slot 2 holds the right answer in 2 of 4 questions (50 %); allowed 20-30 %");
+
+    json repeated = json::array({balanced, json::array({{{"question", "  Which SITE comes first?"}},
+                                                        {{"question", "When is air\texpelled? "}}})});
+    EXPECT_EQ(repeatedQuestions(json::array({balanced})), std::vector<std::string>{});
+    EXPECT_EQ(repeatedQuestions(repeated),
+              (std::vector<std::string>{"round 2 question 1 repeats round 1 question 1",
+                                        "round 2 question 2 repeats round 1 question 3"}));
 }
 
 TEST(QuestionBank, ReportsLongLabels) {
