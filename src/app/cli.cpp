@@ -11,7 +11,8 @@ namespace oxyra {
 
 const char* const kUsage = R"(Usage: oxyra [options]
   --headless               run without a window on virtual time (needs --script)
-  --script FILE            the script the headless mode runs
+  --script FILE            the script the headless mode runs (- reads standard input,
+                           running each command as its line arrives)
   --device-model NAME      device model name (default "Linux"; "iPhone", "iPad" ...)
   --pixels WIDTHxHEIGHT    screen size in pixels, portrait (default 640x1136)
   --documents DIR          documents folder (default $XDG_DATA_HOME/oxyra)

@@ -24,7 +24,32 @@ void HeadlessDriver::start() {
     frame();
 }
 
+namespace {
+/// A script read from standard input, each command run as its line arrives
+/// and what it printed flushed at once, so that a program can look at the
+/// screen and then answer.
+int runInteractive(AppOptions opt) {
+    HeadlessDriver d(std::move(opt));
+    d.start();
+    std::string line;
+    for (int n = 1; std::getline(std::cin, line); ++n) {
+        std::optional<ScriptCommand> c;
+        std::string error;
+        if (!parseLine(line, n, c, error)) {
+            std::cerr << "oxyra: -: " << error << std::endl;
+            return 2;
+        }
+        const int rc = c ? runCommand(d, *c, std::cerr) : kGoOn;
+        std::cout << std::flush;
+        std::cerr << std::flush;
+        if (rc != kGoOn) return rc;
+    }
+    return 0;
+}
+}  // namespace
+
 int runHeadless(AppOptions opt, const std::string& scriptFile) {
+    if (scriptFile == "-") return runInteractive(std::move(opt));
     auto text = files::readWhole(scriptFile);
     if (!text) {
         std::cerr << "oxyra: cannot read script " << scriptFile << '\n';

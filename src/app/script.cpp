@@ -65,58 +65,64 @@ const Shape kShapes[] = {
     {"expect-scene", "w"}, {"dump", ""},   {"quit", ""}};
 }  // namespace
 
+bool parseLine(const std::string& line, int n, std::optional<ScriptCommand>& out, std::string& error) {
+    out.reset();
+    std::vector<std::string> words;
+    std::string err;
+    if (!splitWords(line, words, err)) {
+        error = "line " + std::to_string(n) + ": " + err;
+        return false;
+    }
+    if (words.empty()) return true;
+    ScriptCommand c;
+    c.line = n;
+    c.name = words[0];
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    const Shape* shape = nullptr;
+    for (const auto& s : kShapes)
+        if (c.name == s.name) shape = &s;
+    if (c.name == "tap" && args.size() == 1 && args[0][0] == '\x01') {
+        c.name = "tap-text";
+    } else if (!shape) {
+        error = "line " + std::to_string(n) + ": unknown command " + c.name;
+        return false;
+    } else {
+        const std::string kinds = shape->args;
+        bool ok = args.size() == kinds.size();
+        for (std::size_t i = 0; ok && i < kinds.size(); ++i) {
+            const bool quoted = !args[i].empty() && args[i][0] == '\x01';
+            if (kinds[i] == 'n') ok = isNumber(args[i]);
+            if (kinds[i] == 't') ok = quoted;
+            if (kinds[i] == 'w') ok = !quoted && !args[i].empty();
+        }
+        if (ok && c.name == "key") ok = args[0] == "Return" || args[0] == "Escape" || args[0] == "Backspace";
+        if (!ok) {
+            error = "line " + std::to_string(n) + ": bad arguments for " + c.name;
+            return false;
+        }
+    }
+    for (auto& a : args)
+        if (!a.empty() && a[0] == '\x01') a.erase(0, 1);
+    c.args = std::move(args);
+    out = std::move(c);
+    return true;
+}
+
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
     std::istringstream in(text);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
-        ++n;
-        std::vector<std::string> words;
-        std::string err;
-        if (!splitWords(line, words, err)) {
-            error = "line " + std::to_string(n) + ": " + err;
-            return false;
-        }
-        if (words.empty()) continue;
-        ScriptCommand c;
-        c.line = n;
-        c.name = words[0];
-        std::vector<std::string> args(words.begin() + 1, words.end());
-        const Shape* shape = nullptr;
-        for (const auto& s : kShapes)
-            if (c.name == s.name) shape = &s;
-        if (c.name == "tap" && args.size() == 1 && args[0][0] == '\x01') {
-            c.name = "tap-text";
-        } else if (!shape) {
-            error = "line " + std::to_string(n) + ": unknown command " + c.name;
-            return false;
-        } else {
-            const std::string options = shape->args;
-            bool ok = args.size() == options.size();
-            for (std::size_t i = 0; ok && i < options.size(); ++i) {
-                const bool quoted = !args[i].empty() && args[i][0] == '\x01';
-                if (options[i] == 'n') ok = isNumber(args[i]);
-                if (options[i] == 't') ok = quoted;
-                if (options[i] == 'w') ok = !quoted && !args[i].empty();
-            }
-            if (ok && c.name == "key")
-                ok = args[0] == "Return" || args[0] == "Escape" || args[0] == "Backspace";
-            if (!ok) {
-                error = "line " + std::to_string(n) + ": bad arguments for " + c.name;
-                return false;
-            }
-        }
-        for (auto& a : args)
-            if (!a.empty() && a[0] == '\x01') a.erase(0, 1);
-        c.args = std::move(args);
-        out.push_back(std::move(c));
+        std::optional<ScriptCommand> c;
+        if (!parseLine(line, ++n, c, error)) return false;
+        if (c) out.push_back(std::move(*c));
     }
     return true;
 }
 
-int runScript(HeadlessBackend& d, const std::vector<ScriptCommand>& script, std::ostream& err) {
+int runCommand(HeadlessBackend& d, const ScriptCommand& c, std::ostream& err) {
     auto num = [](const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); };
-    for (const ScriptCommand& c : script) {
+    {
         const auto& a = c.args;
         auto fail = [&](const std::string& why) {
             err << "line " << c.line << ": " << why << '\n';
@@ -162,6 +168,12 @@ int runScript(HeadlessBackend& d, const std::vector<ScriptCommand>& script, std:
             return 0;
         }
     }
+    return kGoOn;
+}
+
+int runScript(HeadlessBackend& d, const std::vector<ScriptCommand>& script, std::ostream& err) {
+    for (const ScriptCommand& c : script)
+        if (const int rc = runCommand(d, c, err); rc != kGoOn) return rc;
     return 0;
 }
 

@@ -1,8 +1,16 @@
 // Every scene of the app, by identifier.
 #include "appdata/scenes.hpp"
 
+#include "appdata/common/helper.hpp"
+#include "appdata/main/minigames/maze.hpp"
+#include "appdata/main/questions/interim.hpp"
+#include "appdata/main/questions/main.hpp"
+#include "appdata/main/results/main.hpp"
+#include "appdata/main/results/overall.hpp"
+#include "appdata/main/scoreboard/main.hpp"
 #include "appdata/main/settings/main.hpp"
 #include "appdata/menus/main_menu.hpp"
+#include "etc/config/minigames_table.hpp"
 
 namespace oxyra::appdata {
 
@@ -14,9 +22,20 @@ void add(AppContext& ctx, const std::string& id) {
 }  // namespace
 
 void registerScenes(AppContext& ctx) {
+    // The mini-games' scoring table translates its texts each time it is loaded.
+    ctx.modules.registerBuilder(etc::config::minigames::kModuleName, [&ctx] {
+        return etc::config::minigames::scoringTable(
+            [&ctx](const std::string& key) { return helper::L(ctx, key); });
+    });
     const auto& s = ctx.app.scenes;
     add<menus::MainMenu>(ctx, s.mainMenu);
     add<settings::SettingsScene>(ctx, s.settings);
+    add<results::ResultsScene>(ctx, s.results);
+    add<results::OverallScene>(ctx, s.resultsOverall);
+    add<scoreboard::ScoreboardScene>(ctx, s.scoreboard);
+    add<questions::Interim>(ctx, s.questionInterim);
+    add<questions::QuestionScene>(ctx, s.questions);
+    add<minigames::MazeGame>(ctx, s.minigameMaze);
 }
 
 }  // namespace oxyra::appdata

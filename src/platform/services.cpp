@@ -19,7 +19,7 @@ Services::Services(ServicesOptions opt)
     : launch_(checked(opt.launch)),
       paths(opt.paths),
       clock(opt.pinnedStart, opt.virtualTime),
-      random(seedFrom(opt, clock)),
+      random(seedFrom(opt, clock), opt.seed.has_value()),
       text(makeTextEngine(paths, pixelsPerUnit(launch_, launch_.pixelWidth, launch_.pixelHeight))),
       display(stage, text, launch_.contentWidth, launch_.contentHeight),
       widgets(display, animator, keyboard),

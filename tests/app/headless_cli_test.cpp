@@ -3,6 +3,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -47,6 +51,81 @@ TEST(HeadlessCli, ExitCodes) {
     EXPECT_EQ(runScript(dir, "key Tab\n").code, 2);
     EXPECT_EQ(runScript(dir, "alert \"OK\"\n").code, 1);  // no alert on screen
     EXPECT_EQ(runScript(dir, "wait 1000\ntap \"No such\"\n").code, 1);
+}
+
+/// The binary reading its script from a pipe that stays open while the test reads its answers.
+class Interactive {
+public:
+    explicit Interactive(const TempDir& dir) {
+        int in[2], out[2];
+        EXPECT_EQ(pipe(in), 0);
+        EXPECT_EQ(pipe(out), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]), close(out[0]);
+            const std::string docs = (dir / "docs").string(), tmp = (dir / "tmp").string();
+            execl(OXYRA_BINARY, OXYRA_BINARY, "--headless", "--script", "-", "--documents", docs.c_str(),
+                  "--temp", tmp.c_str(), "--seed", "5", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        toApp_ = in[1], fromApp_ = out[0];
+    }
+    ~Interactive() {
+        if (toApp_ >= 0) close(toApp_);
+        close(fromApp_);
+        if (pid_ > 0 && !waited_) waitpid(pid_, nullptr, 0);
+    }
+    void send(const std::string& lines) {
+        ASSERT_EQ(write(toApp_, lines.data(), lines.size()), ssize_t(lines.size()));
+    }
+    /// Reads what the app prints until `text` appears; false after 20 s.
+    bool readUntil(const std::string& text) {
+        for (int i = 0; i < 2000 && seen_.find(text) == std::string::npos; ++i) {
+            pollfd p{fromApp_, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                char buf[4096];
+                const ssize_t n = read(fromApp_, buf, sizeof buf);
+                if (n <= 0) break;
+                seen_.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        return seen_.find(text) != std::string::npos;
+    }
+    int finish() {
+        close(toApp_);
+        toApp_ = -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        waited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toApp_ = -1, fromApp_ = -1;
+    bool waited_ = false;
+    std::string seen_;
+};
+
+TEST(HeadlessCli, ScriptFromStandardInputRunsEachLineAsItArrives) {
+    TempDir dir;
+    Interactive app(dir);
+    app.send("wait 1000\ndump\n");
+    // The input is still open: the dump came because its line was run at once.
+    ASSERT_TRUE(app.readUntil("text \"Play\""));
+    app.send("tap \"Play\"\nwait 2700\ndump\n");
+    ASSERT_TRUE(app.readUntil("text \"Question 1/5\""));
+    app.send("expect-scene appdata.main.questions.main\n");
+    EXPECT_EQ(app.finish(), 0);  // the end of the input ends the script
+    Interactive failing(dir);
+    failing.send("wait 100\nexpect-text \"Nothing here\"\nwait 100\n");
+    EXPECT_EQ(failing.finish(), 1);
+    Interactive bad(dir);
+    bad.send("fly 1 2\n");
+    EXPECT_EQ(bad.finish(), 2);
 }
 
 TEST(HeadlessCli, DebugLogAndScreenshotAtDevicePixels) {

@@ -110,9 +110,9 @@ void tapRow(AppHarness& app, int n) {
 
 TEST(MainMenu, ScoresFileWithoutAValueLeavesTheScoreboardDimmed) {
     const std::pair<const char*, float> cases[] = {
-        {"null", 0.4f},      // JSON, but no value
-        {"{broken", 0.4f},   // not JSON
-        {"[]", 1.0f},        // an empty list is a value
+        {"null", 0.4f},     // JSON, but no value
+        {"{broken", 0.4f},  // not JSON
+        {"[]", 1.0f},       // an empty list is a value
     };
     for (auto [text, alpha] : cases) {
         TempDir docs;
@@ -135,9 +135,11 @@ TEST(MainMenu, ChoiceThatCannotBeShownLeavesTheMenuUsable) {
     app->start();
     app->advance(1000);
     auto& scenes = app->rt().scenes;
-    // "Play" leads to a scene that is not registered here; "Watch Video" to one that fails to build.
+    // "Play" leads to a scene whose factory makes none, "Watch Video" to one whose building throws.
+    scenes.registerScene("appdata.main.questions.interim", [] { return std::unique_ptr<Scene>(); });
     scenes.registerScene("appdata.main.videos.main", [] { return std::make_unique<Broken>(); });
     ASSERT_TRUE(app->tapText("Play"));
+    EXPECT_TRUE(app.logged("Scene manager: could not build appdata.main.questions.interim"));
     EXPECT_TRUE(app.logged("Main menu: cannot open appdata.main.questions.interim"));
     ASSERT_TRUE(app->tapText("Watch Video"));
     EXPECT_TRUE(app.logged("Scene manager: could not build appdata.main.videos.main: no pictures"));
@@ -183,11 +185,12 @@ TEST(MainMenu, PressHeldIntoTheSlideIsCancelledNotReleased) {
     app->start();
     app->advance(1000);
     int practice = 0;
-    app->rt().scenes.registerScene("appdata.main.practice.main", [&] { return std::make_unique<StandIn>(practice); });
+    app->rt().scenes.registerScene("appdata.main.practice.main",
+                                   [&] { return std::make_unique<StandIn>(practice); });
     const Bounds b = app->findText("Practice")->contentBounds();
     const float y = (b.yMin + b.yMax) / 2;
     auto& stage = app->rt().stage;
-    stage.touch(TouchPhase::Began, 40, y, 1, app->now());  // one finger holds the Practice button
+    stage.touch(TouchPhase::Began, 40, y, 1, app->now());              // one finger holds the Practice button
     app->tapNode(*app.ctx().globals.navigationBar->settingsButton());  // another taps settings
     app->advance(100);
     stage.touch(TouchPhase::Ended, 40, y, 1, app->now());  // and the first lets go during the slide

@@ -32,7 +32,7 @@ TEST(Pictures, ScenesDrawOnlyBuiltPictures) {
         app->start();
         const std::string cls = app.ctx().globals.DEVICE;
         SCOPED_TRACE(cls);
-        // The menu, the language settings, and back: every scene built so far.
+        // The menu, the language settings, and back.
         app->advance(2500);
         app->dump();
         auto& bar = *app.ctx().globals.navigationBar;
@@ -42,6 +42,28 @@ TEST(Pictures, ScenesDrawOnlyBuiltPictures) {
         app->tapNode(*bar.backButton());
         app->advance(600);
         app->dump();
+        // The results of a round, of a practice run and of the last round, the
+        // overall results and the scoreboard, as the game reaches them.
+        auto& gs = app.ctx().gamestate;
+        gs.set("score_1", 3), gs.set("minigame_1", 1.5), gs.set("time_1_total", 60);
+        gs.set("score_2", 3), gs.set("minigame_2", 0.5), gs.set("time_2_total", 60);
+        gs.set("minigame_3", 1);
+        const std::pair<int, bool> results[] = {{1, false}, {1, true}, {2, true}, {3, true}, {3, false}};
+        for (auto [round, practice] : results) {
+            gs.set("currRound", round);
+            ASSERT_TRUE(app->rt().scenes.gotoScene("appdata.main.results.main",
+                                                   {Slide::Left, 500, {{"practiceMode", practice}}}));
+            app->advance(1100);
+            app->dump();
+            // A scene on screen is not entered again: home between two results.
+            app->rt().scenes.gotoScene("appdata.menus.main_menu", {Slide::Left, 500});
+            app->advance(600);
+        }
+        for (const char* id : {"appdata.main.results.overall", "appdata.main.scoreboard.main"}) {
+            ASSERT_TRUE(app->rt().scenes.gotoScene(id, {Slide::Left, 500}));
+            app->advance(600);
+            app->dump();
+        }
         EXPECT_TRUE(app->canvas().missingImages().empty())
             << "placeholder for " << *app->canvas().missingImages().begin();
         ASSERT_FALSE(app->canvas().requestedImages().empty());

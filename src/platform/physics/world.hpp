@@ -50,16 +50,16 @@ struct Contact {
 
 struct FixtureOptions {
     enum class Shape { Box, Polygon, Circle };
-    Shape shape = Shape::Box;   ///< Box: the node's own rectangle, with its rotation
-    std::vector<Point> points;  ///< Polygon: convex, 3..8 vertices, relative to the node's centre
-    float radius = 0;           ///< Circle
+    Shape shape = Shape::Box;        ///< Box: the node's own rectangle, with its rotation
+    std::vector<Point> points = {};  ///< Polygon: convex, 3..8 vertices, relative to the node's centre
+    float radius = 0;                ///< Circle
     float density = 1, friction = 0.3f, bounce = 0;
     bool isSensor = false;
 };
 
 struct BodyOptions {
     BodyType type = BodyType::Static;
-    std::vector<FixtureOptions> fixtures;
+    std::vector<FixtureOptions> fixtures = {};
     bool isSleepingAllowed = true;
     bool isBullet = false;
     BodyId id = {};  ///< how contacts name this body

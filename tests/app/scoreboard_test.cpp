@@ -1,0 +1,122 @@
+// The scoreboard, opened from the main menu like a user would.
+#include <gtest/gtest.h>
+
+#include "appdata/common/header.hpp"
+#include "appdata/main/scoreboard/main.hpp"
+#include "support/app_harness.hpp"
+#include "support/scene_probe.hpp"
+
+namespace oxyra::testing {
+namespace {
+
+using Scenes = etc::config::AppConfig::Scenes;
+
+/// The scoreboard of a scores.json with this text (none: no file), in `language`.
+struct Board {
+    explicit Board(const std::optional<std::string>& scores, const std::string& language = "english",
+                   Device device = kIphone5) {
+        if (scores) files::writeWhole(docs / "scores.json", *scores);
+        files::writeJson(docs / "settings.json", {{"language", language}});
+        app = std::make_unique<AppHarness>(device, &docs.path());
+        (*app)->start();
+        (*app)->advance(1000);
+        EXPECT_TRUE((*app)->rt().scenes.gotoScene(Scenes::scoreboard, {Slide::Left, 500}));
+        (*app)->advance(600);
+    }
+    [[nodiscard]] const appdata::scoreboard::ScoreboardScene& scene() const {
+        return dynamic_cast<appdata::scoreboard::ScoreboardScene&>(
+            *(*app)->rt().scenes.find(Scenes::scoreboard));
+    }
+    /// The texts of row i, left to right.
+    [[nodiscard]] std::vector<std::string> texts(std::size_t i) const {
+        std::vector<std::string> out;
+        for (const auto& n : scene().rows().at(i)->children())
+            if (n->kind() == NodeKind::Text) out.push_back(static_cast<const Text&>(*n).text());
+        return out;
+    }
+    [[nodiscard]] std::string stars(std::size_t i) const {
+        auto rows = starRows(*scene().rows().at(i));
+        return rows.size() == 1 ? rows[0] : "";
+    }
+
+    TempDir docs;
+    std::unique_ptr<AppHarness> app;
+};
+
+TEST(Scoreboard, TenGamesBestFirst) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 10; ++i)
+        list.push_back({{"score", 95 - i}, {"time", "1" + std::to_string(i) + ":40"}});
+    list[0]["stars"] = 6;
+    list[2]["stars"] = 4.5;
+    list[3]["stars"] = 0.5;
+    Board b(list.dump());
+    ASSERT_EQ(b.scene().rows().size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(b.texts(i),
+                  (std::vector<std::string>{std::to_string(i + 1), "1" + std::to_string(i) + ":40",
+                                            std::to_string(95 - i) + "%"}));
+        if (i > 0) {
+            EXPECT_GT(b.scene().rows()[i]->y, b.scene().rows()[i - 1]->y);
+        }
+    }
+    EXPECT_EQ(b.stars(0), "FFFFFF");
+    EXPECT_EQ(b.stars(1), "XXXXXX");  // saved without stars
+    EXPECT_EQ(b.stars(2), "FFFFHX");
+    EXPECT_EQ(b.stars(3), "HXXXXX");
+    // First row's middle 24 under the bar, then a row and 5 apart on the tall iPhone.
+    EXPECT_FLOAT_EQ(b.scene().rows()[0]->y, 44 + 24);
+    EXPECT_FLOAT_EQ(b.scene().rows()[1]->y, 44 + 24 + 42 + 5);
+
+    // The bar: title, and the way back.
+    auto& bar = *b.app->ctx().globals.navigationBar;
+    EXPECT_EQ(bar.title()->text(), "Scoreboard");
+    EXPECT_EQ(bar.backTarget(), Scenes::mainMenu);
+    (*b.app)->tapNode(*bar.backButton());
+    (*b.app)->advance(600);
+    EXPECT_EQ((*b.app)->scene(), Scenes::mainMenu);
+    EXPECT_EQ((*b.app)->rt().scenes.find(Scenes::scoreboard), nullptr);
+}
+
+TEST(Scoreboard, DamagedEntriesAreLeftOut) {
+    struct Case {
+        std::optional<std::string> file;
+        std::vector<std::string> times;  // of the rows shown
+    };
+    const Case cases[] = {
+        {std::nullopt, {}},
+        {"not json", {}},
+        {R"({"score": 80, "time": "01:00"})", {}},  // not a list
+        {"[]", {}},
+        {R"([1, null, "x", [], {"score": "80", "time": "a"}, {"time": "b"}, {"score": 70, "time": 5},
+             {"score": 60}, {"score": 50, "time": "c", "stars": "4"}, {"score": 40, "time": "d", "stars": null},
+             {"score": 30, "time": "ok", "stars": 2}, {"score": 20, "time": "ok2"}])",
+         {"ok", "ok2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.value_or("no file"));
+        Board b(c.file);
+        std::vector<std::string> times;
+        for (std::size_t i = 0; i < b.scene().rows().size(); ++i) times.push_back(b.texts(i).at(1));
+        EXPECT_EQ(times, c.times);
+        if (!times.empty()) {
+            EXPECT_EQ(b.texts(0).at(0), "1");  // places count the rows shown
+        }
+        EXPECT_TRUE((*b.app)->showsText("Scoreboard"));
+        EXPECT_TRUE(b.app->ctx().globals.navigationBar->backGroup()->isVisible);
+    }
+}
+
+TEST(Scoreboard, TitleSizeByLanguage) {
+    const std::tuple<const char*, const char*, float> cases[] = {
+        {"english", "Scoreboard", 20}, {"italian", "Classifica", 16}, {"german", "Bestenliste", 20}};
+    for (auto [language, title, size] : cases) {
+        Board b("[]", language);
+        const auto& t = *b.app->ctx().globals.navigationBar->title();
+        EXPECT_EQ(t.text(), title);
+        EXPECT_FLOAT_EQ(t.style().size, size) << language;
+    }
+}
+
+}  // namespace
+}  // namespace oxyra::testing
