@@ -2,7 +2,11 @@
 #include "appdata/scenes.hpp"
 
 #include "appdata/common/helper.hpp"
+#include "appdata/main/certificate/main.hpp"
 #include "appdata/main/minigames/maze.hpp"
+#include "appdata/main/minigames/mix_sample.hpp"
+#include "appdata/main/minigames/take_a_sample.hpp"
+#include "appdata/main/practice/main.hpp"
 #include "appdata/main/questions/interim.hpp"
 #include "appdata/main/questions/main.hpp"
 #include "appdata/main/results/main.hpp"
@@ -35,7 +39,11 @@ void registerScenes(AppContext& ctx) {
     add<scoreboard::ScoreboardScene>(ctx, s.scoreboard);
     add<questions::Interim>(ctx, s.questionInterim);
     add<questions::QuestionScene>(ctx, s.questions);
+    add<minigames::TakeASample>(ctx, s.minigameSample);
+    add<minigames::MixSampleGame>(ctx, s.minigameMixing);
     add<minigames::MazeGame>(ctx, s.minigameMaze);
+    add<practice::PracticeMenu>(ctx, s.practice);
+    add<certificate::CertificateScene>(ctx, s.certificate);
 }
 
 }  // namespace oxyra::appdata

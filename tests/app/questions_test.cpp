@@ -235,20 +235,32 @@ TEST_F(QuestionRound, SeededGameIsReproducibleAndAnswersAreShuffledPerQuestion) 
 }
 
 TEST(Interim, AnnouncesTheRoundOrTheMiniGameAndMovesOnTwoSecondsAfterItsCreation) {
-    AppHarness app;
-    app->start();
-    app->advance(1000);
-    auto& ctx = app.ctx();
-    ctx.gamestate.set("currRound", 2);
-    ASSERT_TRUE(app->rt().scenes.gotoScene(kInterim, {Slide::Left, 500, {{"interimType", "Minigame"}}}));
-    app->advance(600);
-    EXPECT_TRUE(app->showsText("Mini-game 2"));
-    EXPECT_EQ(ctx.globals.navigationBar->title()->text(), "Mini-game 2");
-    EXPECT_FALSE(ctx.globals.navigationBar->backGroup()->isVisible);
-    app->advance(1400 + 2 * kFrame);  // 2000 ms after creation: the mix-sample game is not here yet
-    EXPECT_TRUE(app.logged("Interim: cannot open appdata.main.minigames.mix_sample"));
-    app->advance(600);
-    EXPECT_EQ(app->scene(), kMainMenu);  // never stuck on a screen without a way out
+    for (bool gameBuilds : {true, false}) {
+        SCOPED_TRACE(gameBuilds);
+        AppHarness app;
+        app->start();
+        app->advance(1000);
+        auto& ctx = app.ctx();
+        if (!gameBuilds)
+            app->rt().scenes.registerScene("appdata.main.minigames.mix_sample",
+                                           [] { return std::unique_ptr<Scene>(); });
+        ctx.gamestate.set("currRound", 2);
+        ASSERT_TRUE(app->rt().scenes.gotoScene(kInterim, {Slide::Left, 500, {{"interimType", "Minigame"}}}));
+        app->advance(600);
+        EXPECT_TRUE(app->showsText("Mini-game 2"));
+        EXPECT_EQ(ctx.globals.navigationBar->title()->text(), "Mini-game 2");
+        EXPECT_FALSE(ctx.globals.navigationBar->backGroup()->isVisible);
+        app->advance(1400 - 2 * kFrame);
+        EXPECT_EQ(app->scene(), kInterim);  // 2000 ms after creation, not after the entry
+        app->advance(4 * kFrame + 600);
+        if (gameBuilds) {
+            EXPECT_EQ(app->scene(), "appdata.main.minigames.mix_sample");
+        } else {
+            // Never stuck on a screen without a way out.
+            EXPECT_TRUE(app.logged("Interim: cannot open appdata.main.minigames.mix_sample"));
+            EXPECT_EQ(app->scene(), kMainMenu);
+        }
+    }
 }
 
 TEST(Interim, AnnouncementReplacesEveryCapitalX) {

@@ -33,13 +33,15 @@ const std::vector<std::string> kLanguages = {"english",    "german",  "french", 
 
 // Upper-case tokens: every entry carries all nine languages, english included.
 const std::vector<std::string> kTokenKeys = {
-    "BUBBLE_BEST",      "BUBBLE_POOR",     "DRAG_BEST",         "DRAG_GOOD",         "DRAG_POOR",
-    "FINGERTIP_SWIPE",  "FLICK_SYRINGE",   "INVERT_180_REPEAT", "MAZE_LOST",         "MAZE_PROMPT",
-    "MAZE_PROMPT_IPAD", "MAZE_WON",        "MINIGAME_X",        "PULL_BACK_PLUNGER", "PUNCTURE_ARTERY_45_DEG",
-    "ROUND_X",          "ROUND_X_RESULTS", "RUB_BEST",          "RUB_GOOD_FAST",     "RUB_GOOD_SLOW",
-    "RUB_POOR_FAST",    "RUB_POOR_SLOW",   "RUINED_TOO_FAST",   "RUINED_TOO_SLOW",   "SAMPLE_BEST",
-    "SAMPLE_GOOD",      "SAMPLE_POOR",     "SET_PLUNGER",       "TAP_BUBBLES",       "TAP_TO_TAKE_SAMPLE",
-    "TILT_BEST",        "TILT_FAST",       "TILT_SLOW",         "TILT_TO_PUNCTURE"};
+    "BUBBLE_BEST",       "BUBBLE_POOR",     "CERTIFICATE_SAVED",  "DRAG_BEST",
+    "DRAG_GOOD",         "DRAG_POOR",       "FINGERTIP_SWIPE",    "FLICK_SYRINGE",
+    "INVERT_180_REPEAT", "MAZE_LOST",       "MAZE_PROMPT",        "MAZE_PROMPT_IPAD",
+    "MAZE_WON",          "MINIGAME_X",      "PULL_BACK_PLUNGER",  "PUNCTURE_ARTERY_45_DEG",
+    "ROUND_X",           "ROUND_X_RESULTS", "RUB_BEST",           "RUB_GOOD_FAST",
+    "RUB_GOOD_SLOW",     "RUB_POOR_FAST",   "RUB_POOR_SLOW",      "RUINED_TOO_FAST",
+    "RUINED_TOO_SLOW",   "SAMPLE_BEST",     "SAMPLE_GOOD",        "SAMPLE_POOR",
+    "SET_PLUNGER",       "TAP_BUBBLES",     "TAP_TO_TAKE_SAMPLE", "TILT_BEST",
+    "TILT_FAST",         "TILT_SLOW",       "TILT_TO_PUNCTURE"};
 
 // Keys that are the English text itself: the eight other languages and no english field.
 const std::vector<std::string> kTextKeys = {
@@ -349,7 +351,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 117u);
+    ASSERT_EQ(known.size(), 118u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

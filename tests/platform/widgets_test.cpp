@@ -455,6 +455,28 @@ TEST_F(TextFieldTest, BackspaceRemovesOneWholeCharacter) {
     }
 }
 
+TEST_F(TextFieldTest, DropsControlCharactersAndLineBreaks) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Ann\r\nLee", "AnnLee"}, {"a\tb\x1b[2Jc", "ab[2Jc"}, {"x\x7fy", "xy"},
+        {"\xc2\x85NEL", "NEL"},   {"l\u2028p\u2029", "lp"},   {"Jürgen 山田 😀", "Jürgen 山田 😀"},
+    };
+    std::vector<std::string> log;
+    auto f = field(100, log);
+    w.tap(160, 100);
+    for (const Case& c : cases) {
+        f->setText("");
+        w.keyboard.textInput(c.typed);
+        EXPECT_EQ(f->text(), c.kept) << c.typed;
+    }
+    log.clear();
+    w.keyboard.textInput("\n\r\t");  // nothing left: no change reported
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(TextFieldTest, FieldFreedWhileFocusedReleasesTheKeyboard) {
     std::vector<std::string> log;
     auto f = field(100, log);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/utf8.hpp"
+
 namespace oxyra {
 
 TextField::TextField(Display& display, Keyboard& keyboard, TextFieldOptions options)
@@ -68,11 +70,21 @@ void TextField::focusLost() {
     emit("ended");
 }
 
-void TextField::textInput(const std::string& utf8) {
-    // One line: line breaks typed or pasted are dropped.
+namespace {
+/// What a one-line field never holds: control characters (line breaks and
+/// tabs among them, C0, DEL and C1) and the Unicode line and paragraph separators.
+bool isDropped(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+}  // namespace
+
+void TextField::textInput(const std::string& input) {
+    // Typed or pasted, whatever the field cannot hold is dropped; the rest
+    // (malformed bytes included) is kept as it came.
     std::string clean;
-    for (char c : utf8)
-        if (c != '\n' && c != '\r') clean += c;
+    for (std::size_t i = 0; i < input.size();) {
+        const utf8::Decoded d = utf8::decodeAt(input, i);
+        if (!d.valid || !isDropped(d.cp)) clean.append(input, i, d.length);
+        i += d.length;
+    }
     if (clean.empty()) return;
     text_ += clean;
     refresh();

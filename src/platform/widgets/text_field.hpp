@@ -2,7 +2,8 @@
 // A single-line text field. Tapping it takes the keyboard focus ("began");
 // every change of its text reports "editing"; Return reports "submitted";
 // losing the focus (Escape, another field, setFocus(nullptr)) reports "ended".
-// The field's position (x, y) is its centre.
+// It holds one line: control characters and line breaks that are typed or
+// pasted are dropped. The field's position (x, y) is its centre.
 #include <functional>
 #include <string>
 
@@ -41,7 +42,7 @@ public:
 
     void focusGained() override;
     void focusLost() override;
-    void textInput(const std::string& utf8) override;
+    void textInput(const std::string& input) override;
     void key(Key k) override;
 
 private:

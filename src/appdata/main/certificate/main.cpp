@@ -1,0 +1,229 @@
+#include "appdata/main/certificate/main.hpp"
+
+#include "appdata/common/game_records.hpp"
+#include "appdata/common/header.hpp"
+#include "appdata/common/helper.hpp"
+#include "appdata/common/star_row.hpp"
+#include "appdata/main/certificate/name_text.hpp"
+
+namespace oxyra::appdata::certificate {
+
+namespace {
+constexpr float kNameW = 300, kNameH = 26;
+constexpr float kStar = 12;
+constexpr float kStarStep = kStar * 0.8f;
+constexpr float kStarsAfterText = 10;  // from the end of the text to the first star's middle
+constexpr float kEdge = 10;            // buttons: from the left edge, and between them
+constexpr float kPatchW = 60, kPatchH = 30;
+constexpr const char* kPictureName = "certificate.png";
+}  // namespace
+
+// ---- building ----------------------------------------------------------------
+
+void CertificateScene::create(const Params&) {
+    // The certificate offers no way back to the results.
+    ctx.globals.navigationBar->update({.backBtnVisible = false});
+    helper::addBg(ctx, view(), 255);
+    placeholder_ = helper::L(ctx, "Enter your name here");
+    buildCertificate();
+    buildField();
+    buildButtons();
+    // Over the certificate's seal on screen; the saved picture keeps the seal.
+    const auto& g = ctx.globals;
+    patch_ =
+        rt().display.newRect(&view(), g.halfW, g.H - 35, kPatchW, kPatchH, ctx.app.colours.white.color());
+    patch_->anchorY = 0;
+}
+
+void CertificateScene::buildCertificate() {
+    Display& d = rt().display;
+    const auto& g = ctx.globals;
+    const auto& fonts = ctx.app.fonts;
+    certificate_ = d.newGroup(&view());
+
+    auto background = d.newImage(certificate_.get(),
+                                 "images/certificate/" + g.DEVICE + "/" + g.LANGUAGE + "/cert.png", g.W, g.H);
+    background->anchorX = background->anchorY = 0;
+
+    // Centred in its box: the box's left edge 150 left of the middle, its top
+    // above the vertical centre.
+    const float nameTop = g.halfH - (helper::isTall(ctx) ? 55 : 10);
+    nameLabel_ = d.newText(certificate_.get(),
+                           {placeholder_, fonts.imagoBoo, fonts.sizes.certName, kNameW, TextAlign::Center},
+                           ctx.app.colours.grey.color());
+    nameLabel_->x = g.halfW, nameLabel_->y = nameTop + kNameH / 2;
+
+    buildScoreLine();
+
+    date_ = d.newText(certificate_.get(), {helper::getToday(ctx), fonts.imagoBoo, fonts.sizes.scoreboard - 4},
+                      ctx.app.colours.black.color());
+    date_->anchorX = 1, date_->anchorY = 0;
+    date_->x = g.W - 5, date_->y = 0;
+}
+
+void CertificateScene::buildScoreLine() {
+    Display& d = rt().display;
+    const auto& g = ctx.globals;
+    const auto& fonts = ctx.app.fonts;
+    // Without a finished game in this run: "0%", "--:--" and no stars.
+    const auto totals = game_records::lastGameScores(ctx);
+    const std::string percent = totals ? std::to_string(totals->scorePc) : "0";
+    const std::string time = totals ? totals->time : "--:--";
+    const double stars = totals ? totals->minigameScore : 0;
+
+    GroupPtr line = d.newGroup(certificate_.get());
+    scoreText_ = d.newText(
+        line.get(),
+        {percent + "%, " + helper::L(ctx, "Time") + ": " + time, fonts.imagoBoo, fonts.sizes.scoreboard},
+        ctx.app.colours.black.color());
+    const int places = game_records::maxGameStars();
+    const star_row::Options row{.size = kStar, .step = kStarStep};
+    // The text, then the stars, the first one's middle 10 after the text; all of it centred.
+    const float textW = scoreText_->width();
+    const float lineW = textW + kStarsAfterText - kStar / 2 + star_row::width(places, row);
+    const float left = g.halfW - lineW / 2;
+    const float top = g.halfH + (helper::isTall(ctx) ? 86 : 112);
+    scoreText_->anchorX = scoreText_->anchorY = 0;
+    scoreText_->x = left, scoreText_->y = top;
+    star_row::Options at = row;
+    at.x = left + textW + kStarsAfterText - kStar / 2;
+    at.y = top + scoreText_->height() / 2 + 2;
+    stars_ = star_row::build(ctx, *line, stars, places, at);
+}
+
+void CertificateScene::buildField() {
+    const auto& g = ctx.globals;
+    const auto& fonts = ctx.app.fonts;
+    nameField_ = rt().widgets.newTextField(&view(), {.width = kNameW,
+                                                     .height = kNameH,
+                                                     .placeholder = placeholder_,
+                                                     .font = fonts.imagoBoo,
+                                                     .fontSize = fonts.sizes.certName,
+                                                     .align = TextAlign::Center,
+                                                     .textColor = ctx.app.colours.grey.color()});
+    // Below the bottom of the screen: never seen.
+    nameField_->x = g.halfW, nameField_->y = 2 * g.H;
+}
+
+void CertificateScene::buildButtons() {
+    const float w = helper::isIpad(ctx) ? 165 : 145;
+    mainMenu_ = makeButton("Main Menu", kEdge, &CertificateScene::mainMenu);
+    email_ = makeButton("Email Certificate", kEdge + w + kEdge, &CertificateScene::emailCertificate);
+}
+
+std::shared_ptr<Button> CertificateScene::makeButton(const std::string& labelKey, float left,
+                                                     void (CertificateScene::*action)()) {
+    const auto& g = ctx.globals;
+    const auto& fonts = ctx.app.fonts;
+    const float w = helper::isIpad(ctx) ? 165 : 145;
+    const float h = helper::isTall(ctx) ? 99 : 60;
+    const std::string folder = "images/results/buttons/" + g.DEVICE + "/";
+    auto b = rt().widgets.newButton(&view(),
+                                    {.defaultFile = folder + "small_button.png",
+                                     .overFile = folder + "small_button_select.png",
+                                     .width = w,
+                                     .height = h,
+                                     .label = helper::L(ctx, labelKey),
+                                     .font = fonts.imagoBoo,
+                                     .fontSize = fonts.sizes.smallButton,
+                                     .labelColor = ctx.app.colours.white.color(),
+                                     .onRelease = [this, action](const TouchEvent&) { (this->*action)(); }});
+    b->x = left + w / 2, b->y = g.halfH + 140 + h / 2;
+    // The face stands on a lip at its bottom: the label sits on the face.
+    b->labelNode()->y = -2;
+    return b;
+}
+
+BarState CertificateScene::bar() const { return {.title = ctx.app.titles.certificate}; }
+
+std::filesystem::path CertificateScene::pictureFile() const { return ctx.rt.paths.temporary / kPictureName; }
+
+// ---- entering and leaving ------------------------------------------------------
+
+void CertificateScene::onEntered(const Params&) {
+    nameLabel_->onTap([this](const TapEvent&) {
+        if (!focusGiven_ && nameField_) {
+            focusGiven_ = true;
+            rt().keyboard.setFocus(nameField_);
+        }
+        return true;
+    });
+    if (nameField_) nameField_->setOnInput([this](const TextInputEvent& e) { nameInput(e); });
+    frameUpdate_ = onFrame([this](const FrameEvent&) { updateNameLabel(); });
+}
+
+void CertificateScene::onExiting() {
+    ctx.globals.navigationBar->fadeTitle();
+    frameUpdate_.cancel();
+    nameLabel_->onTap(nullptr);
+    if (nameField_) {
+        nameField_->setOnInput(nullptr);
+        if (nameField_->hasFocus()) rt().keyboard.setFocus(nullptr);
+        nameField_->removeSelf();
+        nameField_.reset();
+    }
+    focusGiven_ = false;
+}
+
+void CertificateScene::destroyed() {
+    if (mainMenu_) mainMenu_->removeSelf();
+    if (email_) email_->removeSelf();
+}
+
+// ---- the name ------------------------------------------------------------------
+
+void CertificateScene::nameInput(const TextInputEvent& e) {
+    if (e.phase != "ended" && e.phase != "submitted") return;
+    focusGiven_ = false;
+    rt().keyboard.setFocus(nullptr);  // "ended" comes once more from this, and changes nothing
+}
+
+void CertificateScene::updateNameLabel() {
+    if (!nameField_) return;
+    const std::string& name = nameField_->text();
+    nameLabel_->setText(isBlankName(name) ? placeholder_ : shownName(name));
+}
+
+// ---- the buttons -----------------------------------------------------------------
+
+void CertificateScene::emailCertificate() {
+    const std::string name = nameField_ ? nameField_->text() : std::string();
+    if (isBlankName(name)) {
+        lifetime().alert({.title = helper::L(ctx, "Error"),
+                          .message = helper::L(ctx, "Please enter your name for the certificate"),
+                          .buttons = {helper::L(ctx, "Okay")}});
+        return;
+    }
+    // What was typed since the last frame is on the picture too.
+    updateNameLabel();
+    const std::filesystem::path file = pictureFile();
+    // The system may have emptied the temporary folder since start-up.
+    rt().paths.ensureWritableDirs();
+    if (!rt().saveNodePng(*certificate_, file)) {
+        ctx.log("Certificate: could not save " + file.string());
+        return;  // nothing to attach
+    }
+    // The whole name, not the cut one; it travels as one value, never through a shell.
+    const MailRequest mail{.subject = helper::L(ctx, "Vandra Oxyra App Certificate") + " - " + name,
+                           .attachment = file};
+    if (!rt().system->composeMail(mail)) {
+        // No mail program, and no draft could be written: say where the picture is.
+        lifetime().alert({.title = helper::L(ctx, "Certificate"),
+                          .message = helper::L(ctx, "CERTIFICATE_SAVED") + "\n" + file.string(),
+                          .buttons = {helper::L(ctx, "Okay")}});
+    }
+}
+
+void CertificateScene::mainMenu() {
+    mainMenu_->setEnabled(false);
+    email_->setEnabled(false);
+    const auto& tr = ctx.app.transitions;
+    if (rt().scenes.gotoScene(AppConfig::Scenes::mainMenu,
+                              {tr.scenes.back, tr.duration.sceneBack, {{"doTransitions", false}}}))
+        return;
+    ctx.log("Certificate: cannot open " + std::string(AppConfig::Scenes::mainMenu));
+    mainMenu_->setEnabled(true);
+    email_->setEnabled(true);
+}
+
+}  // namespace oxyra::appdata::certificate

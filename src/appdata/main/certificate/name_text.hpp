@@ -1,0 +1,25 @@
+#pragma once
+// The player's name as the certificate shows it. The name arrives as UTF-8
+// from the text field (German umlauts, kana and kanji, emoji ...), and the
+// certificate has room for about 30 bytes of it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace oxyra::appdata::certificate {
+
+/// The most bytes of a name that the certificate shows before "...".
+inline constexpr std::size_t kShownNameBytes = 30;
+
+/// True when the name holds nothing but blanks (spaces, no-break spaces,
+/// ideographic spaces): such a name counts as no name.
+bool isBlankName(std::string_view name);
+
+/// The name itself when it has at most `maxBytes` bytes; otherwise the
+/// longest start of it within `maxBytes` that ends between two characters,
+/// followed by "...". A character here is what the reader sees as one: an
+/// accent, a variation selector, a skin tone or a joined emoji stays with
+/// the character before it, and a flag's two letters stay together.
+std::string shownName(const std::string& name, std::size_t maxBytes = kShownNameBytes);
+
+}  // namespace oxyra::appdata::certificate

@@ -1,0 +1,570 @@
+// The certificate: the name cut for the certificate, and the scene driven
+// through the real app as a player would, up to the saved picture and the
+// mail composer (recorded, or the desktop's with a stand-in mail program).
+//
+// With OXYRA_SHOT_DIR set, CertificatePicture also leaves its screenshots and
+// saved pictures (a long Japanese name on each device class) in that folder.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "appdata/common/game_records.hpp"
+#include "appdata/common/header.hpp"
+#include "appdata/main/certificate/main.hpp"
+#include "appdata/main/certificate/name_text.hpp"
+#include "support/app_harness.hpp"
+#include "support/scene_probe.hpp"
+
+namespace oxyra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Scenes = etc::config::AppConfig::Scenes;
+using appdata::certificate::CertificateScene;
+
+// ---------------------------------------------------------------- the name
+
+TEST(CertificateName, CutAtThirtyBytesOnWholeCharacters) {
+    using appdata::certificate::shownName;
+    struct Case {
+        const char *name, *shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Anna Lee", "Anna Lee"},
+        {"Maximiliane Alexandra Schneide", "Maximiliane Alexandra Schneide"},      // 30 bytes: whole
+        {"Maximiliane Alexandra Schneider", "Maximiliane Alexandra Schneide..."},  // 31 bytes
+        {"Hans-Jürgen Müller-Ludenschöd", "Hans-Jürgen Müller-Ludensch..."},  // "ö" spans bytes 30 and 31
+        {"Dr. 佐藤 美咲 (さとう みさき)", "Dr. 佐藤 美咲 (さとう ..."},       // "み" from byte 30
+        {"山田花子ヤマダハナコ太郎", "山田花子ヤマダハナコ..."},              // ten kanji and kana fill 30
+        {"Wang Fang 王芳 欧阳娜娜张伟", "Wang Fang 王芳 欧阳娜娜..."},        // "张" from byte 30
+        {"Anna 😀😀😀😀😀😀😀", "Anna 😀😀😀😀😀😀..."},                                   // the seventh from byte 30
+        // What the reader sees as one character stays whole.
+        {"Anna-Lena Schmidt-Junge 👍🏽", "Anna-Lena Schmidt-Junge ..."},   // no thumb without its tone
+        {"Familie Schmidt 👨‍👩‍👧‍👦", "Familie Schmidt ..."},  // a joined family
+        {"Team Deutschland 🇩🇪🇯🇵", "Team Deutschland 🇩🇪..."},                   // a flag's two letters
+        {"Jose Garcia Lopez de la Cruz e\u0301", "Jose Garcia Lopez de la Cruz ..."},  // e + accent
+        {"やまだたろうやまだか\u3099", "やまだたろうやまだ..."},                       // か + voicing mark
+    };
+    for (const Case& c : cases) EXPECT_EQ(shownName(c.name), c.shown) << c.name;
+}
+
+TEST(CertificateName, OnlyBlanksIsNoName) {
+    using appdata::certificate::isBlankName;
+    for (const char* blank : {"", " ", "     ", "\u3000\u3000", " \u00a0 "})
+        EXPECT_TRUE(isBlankName(blank)) << blank;
+    for (const char* name : {"a", "  Lee ", "\u3000山田", "😀"}) EXPECT_FALSE(isBlankName(name)) << name;
+}
+
+// ---------------------------------------------------------------- the scene
+
+/// The app on the main menu, the certificate one slide away.
+struct Certificate {
+    explicit Certificate(Device d = kIphone5) : app(d) {
+        app->start();
+        app->advance(1500);  // the footer is in place once the certificate has slid in
+        auto& scenes = app->rt().scenes;
+        if (!scenes.isRegistered(Scenes::certificate))
+            scenes.registerScene(Scenes::certificate,
+                                 [this] { return std::make_unique<CertificateScene>(app.ctx()); });
+    }
+    void finishedGame(int scorePc, const std::string& time, double stars) {
+        appdata::game_records::GameTotals t;
+        t.scorePc = scorePc, t.time = time, t.minigameScore = stars;
+        app.ctx().gamestate.set("last_game_scores", t.toJson());
+    }
+    /// Goes to the certificate as the overall results do and waits until it has entered.
+    void show() {
+        ASSERT_TRUE(app->rt().scenes.gotoScene(Scenes::certificate, {Slide::Left, 500}));
+        while (app->rt().scenes.inTransition()) app->frame();
+        app->frame();
+    }
+    CertificateScene& scene() {
+        return dynamic_cast<CertificateScene&>(*app->rt().scenes.find(Scenes::certificate));
+    }
+    RecordingServices& mails() { return dynamic_cast<RecordingServices&>(*app->rt().system); }
+    fs::path picture() { return app->rt().paths.temporary / "certificate.png"; }
+    bool keyboardOnField() { return app->rt().keyboard.focus() == scene().nameField(); }
+    /// Taps the name label and types, as a player does.
+    void typeName(const std::string& name) {
+        app->tapNode(*scene().nameLabel());
+        app->type(name);
+    }
+    void email() { app->tapNode(*scene().emailButton()); }
+    const AlertOptions* alert() { return app->rt().alerts.current(); }
+
+    AppHarness app;
+};
+
+void expectNear(float actual, float expected, const char* what) {
+    EXPECT_NEAR(actual, expected, 0.01f) << what;
+}
+
+TEST(CertificateScene, ScoreLineOfTheLastGame) {
+    struct Case {
+        bool finished;
+        int percent;
+        const char* time;
+        double stars;
+        const char *line, *row;
+    };
+    const Case cases[] = {
+        {false, 0, "", 0, "0%, Time: --:--", "XXXXXX"},  // no finished game in this run
+        {true, 86, "12:34", 2.5, "86%, Time: 12:34", "FFHXXX"},
+        {true, 100, "01:02:03", 6, "100%, Time: 01:02:03", "FFFFFF"},
+        {true, 0, "00:41", 0.5, "0%, Time: 00:41", "HXXXXX"},
+    };
+    for (const Device& d : {kIphone, kIphone5, kIpad}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + " on " + d.model + " " + std::to_string(d.height));
+            Certificate g(d);
+            if (c.finished) g.finishedGame(c.percent, c.time, c.stars);
+            g.show();
+            const auto& s = g.scene();
+            const auto& globals = g.app.ctx().globals;
+            EXPECT_EQ(s.scoreText()->text(), c.line);
+            EXPECT_TRUE(g.app->showsText(c.line));
+            EXPECT_EQ(starRows(*s.certificate()), std::vector<std::string>{c.row});
+
+            // The text, then six 12-unit stars 9.6 apart, the first one's middle
+            // 10 after the text, 2 below its middle; the whole line centred.
+            const Bounds text = s.scoreText()->contentBounds();
+            const Bounds stars = s.stars()->contentBounds();
+            const bool tall = globals.DEVICE == "iphone5";
+            expectNear(text.yMin, globals.halfH + (tall ? 86 : 112), "top");
+            expectNear(stars.xMin + 6, text.xMax + 10, "first star");
+            expectNear(stars.width(), 5 * 9.6f + 12, "row width");
+            expectNear(stars.height(), 12, "star size");
+            expectNear((stars.yMin + stars.yMax) / 2, (text.yMin + text.yMax) / 2 + 2, "star middle");
+            expectNear((text.xMin + stars.xMax) / 2, globals.halfW, "centred");
+        }
+    }
+}
+
+TEST(CertificateScene, LayoutPerDeviceClassAndLanguage) {
+    struct Case {
+        Device device;
+        const char* language;
+        const char *folder, *menu, *email, *placeholder;
+        float buttonW, buttonH, nameTop;
+    };
+    const Case cases[] = {
+        {kIphone, "english", "iphone", "Main Menu", "Email Certificate", "Enter your name here", 145, 60,
+         230},
+        {kIphone5, "german", "iphone5", "Hauptmenü", "E-Mail senden", "Namen hier eingeben", 145, 99, 229},
+        {kIpad, "japanese", "ipad", "メインメニュー", "メールで送信", "ここに名前を入力", 165, 60, 230},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Certificate g(c.device);
+        g.app.ctx().globals.LANGUAGE = c.language;
+        g.show();
+        const auto& s = g.scene();
+        const auto& G = g.app.ctx().globals;
+
+        // The four parts of the picture, in this order.
+        const auto& parts = s.certificate()->children();
+        ASSERT_EQ(parts.size(), 4u);
+        const auto& background = static_cast<const Image&>(*parts[0]);
+        ASSERT_EQ(background.kind(), NodeKind::Image);
+        EXPECT_EQ(background.path(),
+                  std::string("images/certificate/") + c.folder + "/" + c.language + "/cert.png");
+        const Bounds bg = background.contentBounds();
+        EXPECT_EQ(std::vector<float>({bg.xMin, bg.yMin, bg.xMax, bg.yMax}),
+                  std::vector<float>({0, 0, G.W, G.H}));
+        EXPECT_EQ(parts[1], s.nameLabel());
+        EXPECT_EQ(parts[2], s.scoreText()->parent()->shared_from_this());
+        EXPECT_EQ(parts[3], s.date());
+
+        // The name label: the placeholder, centred in its 300 x 26 box.
+        EXPECT_EQ(s.nameLabel()->text(), c.placeholder);
+        const Bounds name = s.nameLabel()->contentBounds();
+        expectNear(name.xMin, G.halfW - 150, "name box left");
+        expectNear(name.width(), 300, "name box width");
+        expectNear((name.yMin + name.yMax) / 2, c.nameTop + 13, "name box middle");
+        EXPECT_EQ(s.nameLabel()->style().align, TextAlign::Center);
+
+        // Today's date at the top edge, 5 from the right.
+        EXPECT_EQ(s.date()->text(), "05/03/2024");
+        expectNear(s.date()->contentBounds().xMax, G.W - 5, "date right");
+        expectNear(s.date()->contentBounds().yMin, 0, "date top");
+        EXPECT_FLOAT_EQ(s.date()->style().size, 11);
+
+        // The field: 300 x 26, at twice the content height, out of sight.
+        const Bounds field = s.nameField()->contentBounds();
+        expectNear(s.nameField()->y, 2 * G.H, "field");
+        expectNear(field.width(), 300, "field width");
+        expectNear(field.height(), 26, "field height");
+        EXPECT_GT(field.yMin, G.H);
+
+        // The buttons: 10 from the left edge and 10 apart, their tops 140 below the middle.
+        auto menu = buttonsLabelled(g.scene().view(), c.menu);
+        auto email = buttonsLabelled(g.scene().view(), c.email);
+        ASSERT_EQ(menu.size(), 1u);
+        ASSERT_EQ(email.size(), 1u);
+        const Bounds m = menu[0]->contentBounds(), e = email[0]->contentBounds();
+        expectNear(m.xMin, 10, "menu left");
+        expectNear(e.xMin, m.xMax + 10, "email left");
+        expectNear(m.yMin, G.halfH + 140, "menu top");
+        expectNear(e.yMin, G.halfH + 140, "email top");
+        expectNear(m.width(), c.buttonW, "button width");
+        expectNear(m.height(), c.buttonH, "button height");
+        EXPECT_TRUE(
+            showsImage(*menu[0], std::string("images/results/buttons/") + c.folder + "/small_button.png"));
+
+        // The white patch: 60 x 30, centred, its top 35 above the bottom.
+        const Bounds p = s.whitePatch()->contentBounds();
+        EXPECT_EQ(std::vector<float>({p.xMin, p.yMin, p.xMax, p.yMax}),
+                  std::vector<float>({G.halfW - 30, G.H - 35, G.halfW + 30, G.H - 5}));
+
+        // The bar: the title, no way back.
+        EXPECT_EQ(G.navigationBar->title()->text(), std::string(c.language) == "english"  ? "Certificate"
+                                                    : std::string(c.language) == "german" ? "Zertifikat"
+                                                                                          : "修了証");
+        EXPECT_FALSE(G.navigationBar->backGroup()->isVisible);
+    }
+}
+
+TEST(CertificateScene, NameEnteredThroughTheHiddenField) {
+    Certificate g;
+    g.show();
+    auto& s = g.scene();
+    const auto label = [&] { return s.nameLabel()->text(); };
+    EXPECT_FALSE(g.app->rt().keyboard.hasFocus());
+    g.app->type("ignored");  // no focus yet: the keyboard is closed
+    g.app->frame();
+    EXPECT_EQ(label(), "Enter your name here");
+
+    // A tap on the label opens the keyboard on the field.
+    g.app->tapNode(*s.nameLabel());
+    EXPECT_TRUE(g.keyboardOnField());
+    g.app->type("Ann");
+    g.app->type("a\nLee\t");  // a line break and a tab are dropped
+    g.app->frame();
+    EXPECT_EQ(label(), "AnnaLee");
+    g.app->key("Backspace");
+    g.app->key("Backspace");
+    g.app->frame();
+    EXPECT_EQ(label(), "AnnaL");
+
+    // Return closes the keyboard; a new tap opens it again.
+    g.app->key("Return");
+    EXPECT_FALSE(g.app->rt().keyboard.hasFocus());
+    g.app->type("x");
+    g.app->tapNode(*s.nameLabel());
+    EXPECT_TRUE(g.keyboardOnField());
+    // An input method hands over what it composed in one piece.
+    g.app->type(" 山田");
+    g.app->frame();
+    EXPECT_EQ(label(), "AnnaL 山田");
+    // Closing the keyboard ("ended") works the same.
+    g.app->key("Escape");
+    EXPECT_FALSE(g.app->rt().keyboard.hasFocus());
+    g.app->tapNode(*s.nameLabel());
+    EXPECT_TRUE(g.keyboardOnField());
+
+    // Long names are cut on the certificate; empty and blank ones show the placeholder.
+    struct Case {
+        const char *typed, *shown;
+    };
+    const Case cases[] = {
+        {"Maximiliane Alexandra Schneider", "Maximiliane Alexandra Schneide..."},
+        {"寿限無寿限無五劫の擦り切れ", "寿限無寿限無五劫の擦..."},
+        {"   ", "Enter your name here"},
+        {"", "Enter your name here"},
+    };
+    for (const Case& c : cases) {
+        s.nameField()->setText("");
+        g.app->type(c.typed);
+        g.app->frame();
+        EXPECT_EQ(label(), c.shown) << c.typed;
+    }
+}
+
+TEST(CertificateScene, EmailSavesThePictureAndOpensTheComposer) {
+    Certificate g;
+    g.finishedGame(86, "12:34", 2.5);
+    g.show();
+    const std::string name = "Maximiliane Alexandra Schneider-Müller";
+    g.typeName(name);
+    // Straight on, before a frame has run and with the keyboard still open.
+    g.email();
+    EXPECT_EQ(g.scene().nameLabel()->text(), "Maximiliane Alexandra Schneide...");
+    ASSERT_EQ(g.mails().mails.size(), 1u);
+    EXPECT_EQ(g.mails().mails[0].subject, "Vandra Oxyra App Certificate - " + name);  // the whole name
+    EXPECT_EQ(g.mails().mails[0].attachment, g.picture());
+    EXPECT_TRUE(fs::is_regular_file(g.picture()));
+    EXPECT_FALSE(g.alert());
+
+    // The scene stays as it was: the player may change the name and send again.
+    EXPECT_TRUE(g.keyboardOnField());
+    EXPECT_EQ(g.app->scene(), Scenes::certificate);
+    fs::remove(g.picture());
+    g.app->key("Backspace");
+    g.email();
+    ASSERT_EQ(g.mails().mails.size(), 2u);
+    EXPECT_EQ(g.mails().mails[1].subject,
+              "Vandra Oxyra App Certificate - " + name.substr(0, name.size() - 1));
+    EXPECT_TRUE(fs::is_regular_file(g.picture()));
+
+    // In the player's language.
+    Certificate de;
+    de.app.ctx().globals.LANGUAGE = "german";
+    de.show();
+    de.typeName("Jürgen");
+    de.email();
+    ASSERT_EQ(de.mails().mails.size(), 1u);
+    EXPECT_EQ(de.mails().mails[0].subject, "Zertifikat der Vandra Oxyra App - Jürgen");
+}
+
+TEST(CertificateScene, EmptyNameIsRefused) {
+    for (const char* name : {"", "    "}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        Certificate g;
+        g.show();
+        g.typeName(name);
+        g.email();
+        ASSERT_TRUE(g.alert());
+        EXPECT_EQ(g.alert()->title, "Error");
+        EXPECT_EQ(g.alert()->message, "Please enter your name for the certificate");
+        EXPECT_EQ(g.alert()->buttons, std::vector<std::string>{"Okay"});
+        EXPECT_TRUE(g.mails().mails.empty());
+        EXPECT_FALSE(fs::exists(g.picture()));
+        EXPECT_TRUE(g.app->pressAlert("Okay"));
+        EXPECT_FALSE(g.alert());
+        EXPECT_EQ(g.app->scene(), Scenes::certificate);
+    }
+}
+
+TEST(CertificateScene, MainMenuLeavesWithoutTheMenuAnimation) {
+    Certificate g;
+    g.show();
+    EXPECT_TRUE(g.app.logged("Removing scene appdata.menus.main_menu"));
+    EXPECT_EQ(g.app.ctx().gamestate.get("lastScene"), Scenes::certificate);
+    g.app->frame();
+    EXPECT_EQ(g.app->rt().scenes.liveScenes(), std::vector<std::string>{Scenes::certificate});
+
+    g.app->tapNode(*g.scene().nameLabel());  // the keyboard is open as the scene leaves
+    ASSERT_TRUE(g.keyboardOnField());
+    auto field = g.scene().nameField();
+    auto menu = g.scene().mainMenuButton();
+    g.app->tapNode(*menu);
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_FALSE(g.scene().emailButton()->isEnabled());
+    // Exit: the field is gone, with the keyboard.
+    EXPECT_FALSE(g.app->rt().keyboard.hasFocus());
+    EXPECT_EQ(field->parent(), nullptr);
+    EXPECT_EQ(g.scene().nameLabel()->tapListener(), nullptr);
+    field.reset();
+
+    while (g.app->rt().scenes.inTransition()) g.app->frame();
+    EXPECT_EQ(g.app->scene(), Scenes::mainMenu);
+    // With its entry animation the last row would still be on its way in.
+    EXPECT_TRUE(g.app->showsText("Watch Video"));
+    EXPECT_FLOAT_EQ(g.app->findText("Watch Video")->x, 110);
+    g.app->frame();
+    EXPECT_EQ(g.app->rt().scenes.liveScenes(), std::vector<std::string>{Scenes::mainMenu});
+    EXPECT_FALSE(g.app->showsText("Email Certificate"));
+}
+
+TEST(CertificateScene, NextVisitStartsWithAnEmptyName) {
+    Certificate g;
+    g.show();
+    g.typeName("Anna");
+    g.app->tapNode(*g.scene().mainMenuButton());
+    while (g.app->rt().scenes.inTransition()) g.app->frame();
+    g.app->frame();
+    g.show();
+    EXPECT_EQ(g.scene().nameField()->text(), "");
+    EXPECT_EQ(g.scene().nameLabel()->text(), "Enter your name here");
+}
+
+// ---------------------------------------------------------------- the picture
+
+/// A PNG's pixels as RGBA bytes.
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+
+    explicit Pixels(const fs::path& file) {
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        if (!loaded) return;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!s) return;
+        w = s->w, h = s->h;
+        rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&rgba[static_cast<std::size_t>(y) * w * 4],
+                        static_cast<std::uint8_t*>(s->pixels) + y * s->pitch,
+                        static_cast<std::size_t>(w) * 4);
+        SDL_FreeSurface(s);
+    }
+    [[nodiscard]] const std::uint8_t* at(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+    }
+};
+
+/// The share of pixels inside the content rectangle that differ between two
+/// pictures (more than 8 in a channel), at `ppu` pixels per content unit.
+double differing(const Pixels& a, const Pixels& b, const Bounds& r, float ppu) {
+    const int x0 = static_cast<int>(r.xMin * ppu) + 1, x1 = static_cast<int>(r.xMax * ppu) - 1;
+    const int y0 = static_cast<int>(r.yMin * ppu) + 1, y1 = static_cast<int>(r.yMax * ppu) - 1;
+    int n = 0, diff = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            ++n;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(a.at(x, y)[c] - b.at(x, y)[c]) > 8) {
+                    ++diff;
+                    break;
+                }
+            }
+        }
+    }
+    return n ? static_cast<double>(diff) / n : 0;
+}
+
+TEST(CertificatePicture, HoldsTheFourPartsAtTheScreensPixels) {
+    const char* shots = std::getenv("OXYRA_SHOT_DIR");
+    for (const Device& d : {kIphone, kIphone5, kIpad}) {
+        Certificate g(d);
+        const std::string device = g.app.ctx().globals.DEVICE;
+        SCOPED_TRACE(device);
+        g.app.ctx().globals.LANGUAGE = "japanese";
+        g.finishedGame(86, "12:34", 4.5);
+        g.show();
+        g.typeName("寿限無寿限無五劫の擦り切れ");
+        g.email();
+        ASSERT_EQ(g.mails().mails.size(), 1u);
+        const Pixels saved(g.picture());
+        // The device's pixels (the @2x pictures on these screens), not a 1x copy.
+        EXPECT_EQ(saved.w, d.width);
+        EXPECT_EQ(saved.h, d.height);
+        ASSERT_FALSE(saved.rgba.empty());
+
+        const fs::path dir = g.app->rt().paths.temporary;
+        ASSERT_TRUE(g.app->screenshot((dir / "screen.png").string()));
+        // The screen without what is not part of the certificate: the bar and
+        // the footer over the scene, the buttons and the white patch in it.
+        auto& s = g.scene();
+        std::vector<NodePtr> hidden = {s.mainMenuButton(), s.emailButton(), s.whitePatch()};
+        for (const auto& n : g.app->rt().stage.root().children())
+            if (n != g.app->rt().sceneLayer) hidden.push_back(n);
+        for (const auto& n : hidden) n->isVisible = false;
+        ASSERT_TRUE(g.app->screenshot((dir / "bare.png").string()));
+        for (const auto& n : hidden) n->isVisible = true;
+        const Pixels screen(dir / "screen.png"), bare(dir / "bare.png");
+
+        const auto& G = g.app.ctx().globals;
+        const float ppu = static_cast<float>(d.width) / G.W;
+        EXPECT_EQ(differing(saved, bare, {0, 0, G.W, G.H}, ppu), 0.0) << "the picture is the bare screen";
+        // On screen the buttons stand where the picture shows the certificate,
+        // and the patch hides its seal.
+        EXPECT_GT(differing(saved, screen, s.mainMenuButton()->contentBounds(), ppu), 0.3);
+        EXPECT_GT(differing(saved, screen, s.emailButton()->contentBounds(), ppu), 0.3);
+        EXPECT_GT(differing(saved, screen, s.whitePatch()->contentBounds(), ppu), 0.05);
+        // The date lies under the bar on screen, and on the picture in sight.
+        EXPECT_GT(differing(saved, screen, s.date()->contentBounds(), ppu), 0.05);
+        // The name and the score line are on it, the same as on screen.
+        for (const Bounds& b : {s.nameLabel()->contentBounds(), s.scoreText()->parent()->contentBounds()})
+            EXPECT_EQ(differing(saved, screen, b, ppu), 0.0);
+
+        if (shots) {
+            fs::create_directories(shots);
+            fs::copy_file(dir / "screen.png", fs::path(shots) / ("certificate-screen-" + device + ".png"),
+                          fs::copy_options::overwrite_existing);
+            fs::copy_file(g.picture(), fs::path(shots) / ("certificate-" + device + ".png"),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the desktop's composer
+
+/// Sets PATH for a test and puts it back afterwards.
+class DesktopMail : public ::testing::Test {
+protected:
+    DesktopMail() {
+        if (const char* p = std::getenv("PATH")) saved_ = p;
+    }
+    ~DesktopMail() override { ::setenv("PATH", saved_.c_str(), 1); }
+
+    /// The certificate with the desktop's services, drafts in `drafts`.
+    void useDesktop(Certificate& g, const fs::path& drafts) {
+        g.app->rt().system = std::make_unique<DesktopServices>(drafts);
+    }
+    TempDir dir;
+
+private:
+    std::string saved_;
+};
+
+TEST_F(DesktopMail, TheNameReachesTheMailProgramAsOneArgument) {
+    // A stand-in xdg-email that writes each argument it got, NUL-terminated.
+    const fs::path bin = dir / "bin", out = dir / "args", marker = dir / "marker";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-email") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
+                                     << out.string() << ".part' && mv '" << out.string() << ".part' '"
+                                     << out.string() << "'\n";
+    ::chmod((bin / "xdg-email").c_str(), 0755);
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+
+    Certificate g;
+    useDesktop(g, dir / "drafts");
+    g.show();
+    const std::string name =
+        "O'Brien \"Jo\" $(touch " + marker.string() + "); `touch " + marker.string() + "` & Ann | Lee > x";
+    g.typeName(name);
+    g.email();
+    // The program runs on its own; give it a few seconds of real time.
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(out));
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
+    EXPECT_EQ(args, (std::vector<std::string>{"--subject", "Vandra Oxyra App Certificate - " + name,
+                                              "--attach", g.picture().string()}));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(g.alert());
+}
+
+TEST_F(DesktopMail, WithoutAMailProgramADraftOrElseAnAlertSayingWhere) {
+    ::setenv("PATH", (dir / "nothing-here").c_str(), 1);
+    {
+        Certificate g;
+        useDesktop(g, dir / "drafts");
+        g.show();
+        g.typeName("Anna");
+        g.email();
+        EXPECT_TRUE(fs::is_regular_file(dir / "drafts" / "certificate-mail.eml"));
+        EXPECT_FALSE(g.alert());
+    }
+    {
+        // Drafts cannot be written either (a file stands where their folder would be).
+        std::ofstream(dir / "blocked") << "x";
+        Certificate g;
+        useDesktop(g, dir / "blocked" / "drafts");
+        g.show();
+        g.typeName("Anna");
+        g.email();
+        ASSERT_TRUE(g.alert());
+        EXPECT_EQ(g.alert()->title, "Certificate");
+        EXPECT_EQ(g.alert()->message, "No mail program could be opened. The certificate was saved here:\n" +
+                                          g.picture().string());
+        EXPECT_TRUE(fs::is_regular_file(g.picture()));
+        EXPECT_TRUE(g.app->pressAlert("Okay"));
+        EXPECT_EQ(g.app->scene(), Scenes::certificate);
+    }
+}
+
+}  // namespace
+}  // namespace oxyra::testing
