@@ -64,6 +64,20 @@ TEST(Pictures, ScenesDrawOnlyBuiltPictures) {
             app->advance(600);
             app->dump();
         }
+        // A round's announcement, its first question, and the maze once started.
+        gs.set("currRound", 1);
+        ASSERT_TRUE(app->rt().scenes.gotoScene("appdata.main.questions.interim", {Slide::Left, 500}));
+        app->advance(600);
+        app->dump();
+        app->advance(2000);
+        ASSERT_EQ(app->scene(), "appdata.main.questions.main");
+        app->dump();
+        ASSERT_TRUE(app->rt().scenes.gotoScene("appdata.main.minigames.maze", {Slide::Left, 500}));
+        app->advance(600);
+        app->dump();
+        ASSERT_TRUE(app->tapText("Start"));
+        app->advance(100);
+        app->dump();
         EXPECT_TRUE(app->canvas().missingImages().empty())
             << "placeholder for " << *app->canvas().missingImages().begin();
         ASSERT_FALSE(app->canvas().requestedImages().empty());
