@@ -108,3 +108,45 @@ TEST(Clock, ParseLocalRefusesMalformedTimes) {
 
 }  // namespace
 }  // namespace oxyra
+
+namespace oxyra {
+namespace {
+
+// A still screen lets the backend sleep until the next timer; anything that
+// moves or runs keeps it drawing every frame.
+TEST(RuntimeIdle, SleepsUntilTheNextTimerAndNotWhileAnythingMoves) {
+    ptest::ScratchDir dir;
+    RuntimeOptions o;
+    o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
+    o.virtualTime = true;
+    Runtime rt(std::move(o));
+    rt.accelerometer.setSource(std::make_unique<HeldMotion>());
+    EXPECT_FALSE(rt.frame(10));  // nothing at all
+    EXPECT_DOUBLE_EQ(rt.idleMs(1000), 1000);
+    ScopedHandle timer = rt.animator.after(300, [] {});
+    EXPECT_NEAR(rt.idleMs(1000), 300, 1e-9);
+    EXPECT_FALSE(rt.frame(200));
+    EXPECT_NEAR(rt.idleMs(1000), 110, 1e-9);
+    EXPECT_TRUE(rt.frame(310));  // it fired: the screen may have changed
+    EXPECT_DOUBLE_EQ(rt.idleMs(1000), 1000);
+
+    auto node = rt.display.newRect(nullptr, 0, 0, 10, 10);
+    {
+        ScopedHandle tween = rt.animator.to(node, {.x = 50.0f}, {.time = 100});
+        EXPECT_DOUBLE_EQ(rt.idleMs(), 0);
+        EXPECT_TRUE(rt.frame(320));
+    }
+    {
+        ScopedHandle motion = rt.accelerometer.addListener([](const AccelerometerEvent&) {});
+        EXPECT_DOUBLE_EQ(rt.idleMs(), 0);  // a game reads the sensor
+    }
+    {
+        ScopedHandle frames = rt.animator.onFrame([](const FrameEvent&) {});
+        EXPECT_DOUBLE_EQ(rt.idleMs(), 0);
+    }
+    EXPECT_FALSE(rt.frame(500));
+    EXPECT_DOUBLE_EQ(rt.idleMs(250), 250);
+}
+
+}  // namespace
+}  // namespace oxyra

@@ -89,20 +89,35 @@ Handle Animator::onFrame(std::function<void(const FrameEvent&)> fn) {
     return Handle(f);
 }
 
-void Animator::step(double now) {
+bool Animator::step(double now) {
     last_ = now_;
     now_ = std::max(now, now_);
     ++stepCount_;
-    stepTimers();
+    const bool moved = moving();
+    const bool fired = stepTimers();
     stepTweens();
     const FrameEvent ev{now_, now_ - last_};
     const auto listeners = frames_;
     for (const auto& f : listeners)
         if (f->active) f->fn(ev);
     prune(frames_);
+    return moved || fired;
 }
 
-void Animator::stepTimers() {
+bool Animator::moving() const {
+    const auto active = [](const auto& e) { return e->active; };
+    return std::any_of(tweens_.begin(), tweens_.end(), active) ||
+           std::any_of(frames_.begin(), frames_.end(), active);
+}
+
+std::optional<double> Animator::nextTimerDue() const {
+    std::optional<double> next;
+    for (const auto& t : timers_)
+        if (t->active && (!next || t->due < *next)) next = t->due;
+    return next;
+}
+
+bool Animator::stepTimers() {
     // Fire in due order; timers added by callbacks wait for a later step.
     std::vector<std::shared_ptr<Timer>> due;
     for (const auto& t : timers_)
@@ -125,6 +140,7 @@ void Animator::stepTimers() {
         t->fn(count);
     }
     prune(timers_);
+    return !due.empty();
 }
 
 bool Animator::apply(Tween& t, float progress) {

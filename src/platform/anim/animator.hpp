@@ -59,8 +59,14 @@ public:
     /// Calls fn once every frame until cancelled.
     [[nodiscard]] Handle onFrame(std::function<void(const FrameEvent&)> fn);
 
-    /// Advances to `now` (ms). Times never go backwards.
-    void step(double now);
+    /// Advances to `now` (ms). Times never go backwards. True when anything
+    /// ran: a timer fired, a tween stepped or a frame listener was called.
+    bool step(double now);
+    /// True while something moves on its own: a tween (waiting or running)
+    /// or a frame listener. Then every frame must be drawn.
+    [[nodiscard]] bool moving() const;
+    /// When the next timer is due (ms on the app clock), if one is pending.
+    [[nodiscard]] std::optional<double> nextTimerDue() const;
     [[nodiscard]] double now() const { return now_; }
 
     [[nodiscard]] std::size_t runningTweens() const;
@@ -83,7 +89,7 @@ private:
     struct FrameListener : detail::Entry {
         std::function<void(const FrameEvent&)> fn;
     };
-    void stepTimers();
+    bool stepTimers();
     void stepTweens();
     static bool apply(Tween& t, float progress);
 

@@ -43,19 +43,20 @@ void Accelerometer::setRate(double hz) {
     next_ = std::min(next_, last_ + 1000.0 / hz_);
 }
 
-void Accelerometer::step(double now) {
+bool Accelerometer::step(double now) {
     // The due times are sums of periods, the frame times sums of frames: a
     // microsecond of rounding must not drop an update that is due this frame.
     constexpr double kSlackMs = 1e-3;
-    if (!source_ || now + kSlackMs < next_) return;
+    if (!source_ || now + kSlackMs < next_) return false;
     const double dt = (now - last_) / 1000.0;
     last_ = now;
     // Keep the phase, but never deliver a backlog: one update per frame at most.
     next_ += 1000.0 / hz_;
     if (next_ <= now) next_ = now + 1000.0 / hz_;
-    if (listeners_.size() == 0) return;
+    if (listeners_.size() == 0) return false;
     const AccelerometerEvent ev = source_->read(dt);
     listeners_.dispatch(ev);
+    return true;
 }
 
 }  // namespace oxyra

@@ -75,7 +75,10 @@ public:
     }
 
     /// Called every frame with the app clock (ms); delivers the updates due.
-    void step(double now);
+    /// True when an update reached a listener.
+    bool step(double now);
+    /// True while someone listens: a game reading the device's motion.
+    [[nodiscard]] bool listening() const { return listeners_.size() > 0; }
 
 private:
     double hz_ = 30;

@@ -4,16 +4,28 @@
 
 namespace oxyra {
 
-void Runtime::frame(double now) {
+bool Runtime::frame(double now) {
     now = std::max(now, last_);
     last_ = now;
     clock.setNow(now);
-    accelerometer.step(now);
+    bool changed = accelerometer.step(now);
     const double before = animator.now();
-    animator.step(now);
+    changed = animator.step(now) || changed;
+    changed = changed || worlds_.size() > 0;
     worlds_.dispatch(now - before);
+    changed = changed || downloader.active() > 0;  // a result may arrive now
     downloader.pump();
     scenes.collect();
+    return changed;
+}
+
+double Runtime::idleMs(double cap) const {
+    if (animator.moving() || worlds_.size() > 0 || accelerometer.listening() || downloader.active() > 0 ||
+        scenes.inTransition())
+        return 0;
+    const auto due = animator.nextTimerDue();
+    if (!due) return cap;
+    return std::clamp(*due - last_, 0.0, cap);
 }
 
 void Runtime::touchAtPixel(TouchPhase phase, float px, float py, int id, int pw, int ph) {

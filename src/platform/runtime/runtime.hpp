@@ -23,7 +23,13 @@ public:
     ~Runtime() = default;
 
     /// Runs one frame at app time `now` (ms since start). Times never go back.
-    void frame(double now);
+    /// True when the frame may have changed the screen (a timer fired,
+    /// something moved, a game read the sensor, a download ended).
+    bool frame(double now);
+    /// How long (ms) the backend may sleep waiting for input before the next
+    /// frame is needed: 0 while anything moves or runs, else until the next
+    /// timer is due (at most `cap`).
+    [[nodiscard]] double idleMs(double cap = 1000) const;
     /// A touch at a pixel position of a screen of this size.
     void touchAtPixel(TouchPhase phase, float px, float py, int id, int pixelWidth, int pixelHeight);
     /// How saveNodePng draws (the backend's canvas); empty once it is gone.

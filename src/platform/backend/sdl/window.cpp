@@ -119,6 +119,9 @@ std::unique_ptr<MotionSource> findMotionSource() {
     return nullptr;
 }
 
+/// One frame at 60 frames a second.
+constexpr double kFrameMs = 1000.0 / 60.0;
+
 }  // namespace
 
 Window::Window(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
@@ -186,7 +189,12 @@ int Window::run(Runtime& rt, const std::function<void()>& start) {
     const Uint64 t0 = SDL_GetTicks64();
     bool running = true, mouseDown = false, rightDown = false;
     int rightX = 0;
+    // A still screen is neither redrawn nor polled: the loop sleeps until
+    // input comes or the next timer is due. While something moves it keeps
+    // 60 frames a second, waking early for input.
+    bool redraw = true;
     while (running) {
+        const Uint64 frameStart = SDL_GetTicks64();
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(ren, &ow, &oh);
         int ww = 1, wh = 1;
@@ -194,6 +202,7 @@ int Window::run(Runtime& rt, const std::function<void()>& start) {
         const float dpi = static_cast<float>(ow) / static_cast<float>(std::max(1, ww));
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            redraw = true;  // input, a resize or an expose: the screen may change
             switch (e.type) {
                 case SDL_QUIT:
                     running = false;
@@ -251,16 +260,24 @@ int Window::run(Runtime& rt, const std::function<void()>& start) {
                     break;
             }
         }
-        rt.frame(static_cast<double>(SDL_GetTicks64() - t0));
-        if (software) {
-            canvas.retarget(soft.resize(ren, ow, oh));
-            drawStage(rt.stage, l, canvas, ow, oh);
-            soft.present(ren);
-        } else {
-            drawStage(rt.stage, l, canvas, ow, oh);
+        const bool changed = rt.frame(static_cast<double>(SDL_GetTicks64() - t0));
+        if (changed || redraw) {
+            if (software) {
+                canvas.retarget(soft.resize(ren, ow, oh));
+                drawStage(rt.stage, l, canvas, ow, oh);
+                soft.present(ren);
+            } else {
+                drawStage(rt.stage, l, canvas, ow, oh);
+            }
+            SDL_RenderPresent(ren);
+            redraw = false;
         }
-        SDL_RenderPresent(ren);
-        SDL_Delay(1);  // vsync paces the loop; without it, this keeps a core free
+        const double idle = rt.idleMs();
+        const double wait =
+            idle > 0 && !changed
+                ? idle
+                : kFrameMs - static_cast<double>(SDL_GetTicks64() - frameStart);  // vsync may have used it
+        if (wait >= 1) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
     }
     rt.setSnapshot(nullptr);
     rt.keyboard.onActive = nullptr;
