@@ -1,7 +1,13 @@
 #include "app/cli.hpp"
 
+#include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <string_view>
+#include <utility>
 
 #include "app/headless.hpp"
 #include "app/window.hpp"
@@ -14,17 +20,59 @@ const char* const kUsage = R"(Usage: oxyra [options]
   --script FILE            the script the headless mode runs (- reads standard input,
                            running each command as its line arrives)
   --device-model NAME      device model name (default "Linux"; "iPhone", "iPad" ...)
-  --pixels WIDTHxHEIGHT    screen size in pixels, portrait (default 640x1136)
+  --pixels WIDTHxHEIGHT    screen size in pixels, portrait, 64 to 8192 a side (default 640x1136)
   --documents DIR          documents folder (default $XDG_DATA_HOME/oxyra)
   --temp DIR               temporary folder (default $XDG_RUNTIME_DIR/oxyra or /tmp/oxyra)
   --resources DIR          resource folder (default: the build's resources)
   --clock YYYY-MM-DDTHH:MM:SS   pins the start time (local time)
-  --seed N                 seeds the random generator
+  --seed N                 seeds the random generator (0 to 18446744073709551615)
   --content-host HOST      the content server's host (also "contentHost" in the settings file)
   --config FILE            settings file (default $XDG_CONFIG_HOME/oxyra/config.json)
   --debug                  turns the debug switch on: debug log lines on standard output
   --help                   this text
 )";
+
+namespace {
+// Real screens stay below this on each side; a larger frame would need
+// gigabytes for its pixels alone.
+constexpr int kSmallestSide = 64, kLargestSide = 8192;
+
+/// The value of a text of decimal digits only (no sign, blank or other
+/// character) that fits `T`; nothing otherwise, overflow included.
+template <class T>
+std::optional<T> wholeNumber(std::string_view s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    T v{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+/// "WIDTHxHEIGHT", each side in range.
+std::optional<std::pair<int, int>> pixelSize(std::string_view s) {
+    const std::size_t x = s.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto w = wholeNumber<int>(s.substr(0, x)), h = wholeNumber<int>(s.substr(x + 1));
+    auto fits = [](std::optional<int> side) {
+        return side && *side >= kSmallestSide && *side <= kLargestSide;
+    };
+    if (!fits(w) || !fits(h)) return std::nullopt;
+    return std::pair{*w, *h};
+}
+
+/// "YYYY-MM-DDTHH:MM:SS" exactly, digits where the pattern has them: no sign,
+/// blank or extra text gets past, and the year is 1970 to 9999.
+std::optional<std::int64_t> pinnedTime(const std::string& s) {
+    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+    if (s.size() != kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (kShape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != kShape[i])
+            return std::nullopt;
+    if (const auto year = wholeNumber<int>(std::string_view(s).substr(0, 4)); !year || *year < 1970)
+        return std::nullopt;
+    return Clock::parseLocal(s.c_str());
+}
+}  // namespace
 
 std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -47,12 +95,11 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
             if (!value(o.model) || o.model.empty()) return "--device-model needs a name";
         } else if (a == "--pixels") {
             if (!value(v)) return "--pixels needs WIDTHxHEIGHT";
-            int w = 0, h = 0;
-            char tail = 0;
-            if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 16384 ||
-                h > 16384)
-                return "--pixels needs WIDTHxHEIGHT, for example 640x1136";
-            o.pixelWidth = w, o.pixelHeight = h;
+            const auto size = pixelSize(v);
+            if (!size)
+                return "--pixels needs WIDTHxHEIGHT, each side " + std::to_string(kSmallestSide) + " to " +
+                       std::to_string(kLargestSide) + " pixels, for example 640x1136";
+            o.pixelWidth = size->first, o.pixelHeight = size->second;
         } else if (a == "--documents") {
             if (!value(o.documents)) return "--documents needs a folder";
         } else if (a == "--temp") {
@@ -65,12 +112,12 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
             if (!value(o.contentHost)) return "--content-host needs a host";
         } else if (a == "--clock") {
             if (!value(v)) return "--clock needs a time";
-            o.clock = Clock::parseLocal(v.c_str());
-            if (!o.clock) return "--clock needs a time like 2024-03-05T10:00:00";
+            o.clock = pinnedTime(v);
+            if (!o.clock) return "--clock needs a time like 2024-03-05T10:00:00, year 1970 to 9999";
         } else if (a == "--seed") {
-            if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
-                return "--seed needs a whole number";
-            o.seed = std::stoull(v);
+            if (!value(v) || !(o.seed = wholeNumber<std::uint64_t>(v)))
+                return "--seed needs a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max());
         } else {
             return "unknown option " + a;
         }
@@ -113,7 +160,7 @@ AppOptions appOptions(const CliOptions& cli) {
     // The content host: the flag, else the settings file, else the default.
     const std::filesystem::path cfg =
         cli.configFile.empty() ? defaultConfigFile() : std::filesystem::path(cli.configFile);
-    if (auto j = files::readJson(cfg);
+    if (auto j = files::readJson(cfg, files::kSavedFileLimit);
         j && j->is_object() && j->contains("contentHost") && (*j)["contentHost"].is_string())
         o.contentHost = (*j)["contentHost"].get<std::string>();
     if (!cli.contentHost.empty()) o.contentHost = cli.contentHost;

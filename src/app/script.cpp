@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 
@@ -47,20 +48,28 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
-bool isNumber(const std::string& s) {
-    if (s.empty() || s[0] == '\x01') return false;
+/// The number in `s`, when all of `s` is one.
+std::optional<double> numberIn(const std::string& s) {
+    if (s.empty() || s[0] == '\x01') return std::nullopt;
     char* end = nullptr;
-    std::strtod(s.c_str(), &end);
-    return end && *end == '\0';
+    const double v = std::strtod(s.c_str(), &end);
+    if (!end || *end != '\0') return std::nullopt;
+    return v;
 }
+
+// The accepted ranges. Points, angles and accelerations far beyond any screen
+// or device still fit a float exactly enough; a wait is run frame by frame, so
+// an hour of virtual time (216000 frames) bounds how long one command can take.
+constexpr double kLargestValue = 1e6;
+constexpr double kLongestWaitMs = 3'600'000;
 
 struct Shape {
     const char* name;
-    const char* args;  // n = number, t = quoted text, w = word, f = file (word or text)
+    const char* args;  // n = number, d = milliseconds, t = quoted text, w = word, f = file (word or text)
 };
 const Shape kShapes[] = {
-    {"wait", "n"},         {"tap", "nn"},  {"press", "nn"},     {"move", "nn"},       {"release", "nn"},
-    {"drag", "nnnnn"},     {"tilt", "n"},  {"gravity", "nn"},   {"shake", "nn"},      {"type", "t"},
+    {"wait", "d"},         {"tap", "nn"},  {"press", "nn"},     {"move", "nn"},       {"release", "nn"},
+    {"drag", "nnnnd"},     {"tilt", "n"},  {"gravity", "nn"},   {"shake", "nn"},      {"type", "t"},
     {"key", "w"},          {"alert", "t"}, {"screenshot", "f"}, {"expect-text", "t"}, {"expect-no-text", "t"},
     {"expect-scene", "w"}, {"dump", ""},   {"quit", ""}};
 }  // namespace
@@ -91,7 +100,19 @@ bool parseLine(const std::string& line, int n, std::optional<ScriptCommand>& out
         bool ok = args.size() == kinds.size();
         for (std::size_t i = 0; ok && i < kinds.size(); ++i) {
             const bool quoted = !args[i].empty() && args[i][0] == '\x01';
-            if (kinds[i] == 'n') ok = isNumber(args[i]);
+            if (kinds[i] == 'n' || kinds[i] == 'd') {
+                const auto v = numberIn(args[i]);
+                ok = v.has_value();
+                const bool ms = kinds[i] == 'd';
+                const double lo = ms ? 0 : -kLargestValue, hi = ms ? kLongestWaitMs : kLargestValue;
+                if (ok && !(*v >= lo && *v <= hi)) {  // also NaN and infinity
+                    std::ostringstream why;
+                    why << "line " << n << ": " << args[i] << " is out of range for " << c.name << " ("
+                        << std::fixed << std::setprecision(0) << lo << " to " << hi << (ms ? " ms)" : ")");
+                    error = why.str();
+                    return false;
+                }
+            }
             if (kinds[i] == 't') ok = quoted;
             if (kinds[i] == 'w') ok = !quoted && !args[i].empty();
         }

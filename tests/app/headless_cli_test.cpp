@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,15 +23,20 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun runScript(const TempDir& dir, const std::string& script, const std::string& extra = "") {
-    files::writeWhole(dir / "script.txt", script);
-    const std::string cmd = std::string(OXYRA_BINARY) + " --headless --script " +
-                            (dir / "script.txt").string() + " --documents " + (dir / "docs").string() +
-                            " --temp " + (dir / "tmp").string() + " --clock 2024-03-05T10:00:00 " + extra +
-                            " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+/// The binary with its own folders and `args` (shell words, redirections allowed).
+CliRun runOxyra(const TempDir& dir, const std::string& args) {
+    const std::string cmd = std::string(OXYRA_BINARY) + " --documents " + (dir / "docs").string() +
+                            " --temp " + (dir / "tmp").string() + " " + args + " >" +
+                            (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, files::readWhole(dir / "out.txt").value_or(""),
             files::readWhole(dir / "err.txt").value_or("")};
+}
+
+CliRun runScript(const TempDir& dir, const std::string& script, const std::string& extra = "") {
+    files::writeWhole(dir / "script.txt", script);
+    return runOxyra(dir, "--headless --script " + (dir / "script.txt").string() +
+                             " --clock 2024-03-05T10:00:00 " + extra);
 }
 
 TEST(HeadlessCli, ExitCodes) {
@@ -51,6 +57,52 @@ TEST(HeadlessCli, ExitCodes) {
     EXPECT_EQ(runScript(dir, "key Tab\n").code, 2);
     EXPECT_EQ(runScript(dir, "alert \"OK\"\n").code, 1);  // no alert on screen
     EXPECT_EQ(runScript(dir, "wait 1000\ntap \"No such\"\n").code, 1);
+}
+
+TEST(HeadlessCli, BadNumbersAndUnreadableScriptsAreUsageErrors) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    files::writeWhole(dir / "huge.txt", std::string(files::kScriptLimit + 1, '\n'));
+    const std::string seed = "--seed needs a whole number from 0 to 18446744073709551615";
+    const std::string pixels = "--pixels needs WIDTHxHEIGHT, each side 64 to 8192 pixels";
+    const std::string clock = "--clock needs a time like 2024-03-05T10:00:00";
+    struct Case {
+        std::string args, message;
+    };
+    for (const Case& c : {Case{"--seed 99999999999999999999999", seed},
+                          Case{"--seed 18446744073709551616", seed},
+                          Case{"--seed -1", seed},
+                          Case{"--seed 12abc", seed},
+                          Case{"--seed ''", seed},
+                          Case{"--seed", seed},
+                          Case{"--pixels 16384x16384", pixels},
+                          Case{"--pixels 8193x1024", pixels},
+                          Case{"--pixels 99999999999x1136", pixels},
+                          Case{"--pixels -640x1136", pixels},
+                          Case{"--pixels 640x-1136", pixels},
+                          Case{"--pixels 63x1136", pixels},
+                          Case{"--pixels 640x1136x", pixels},
+                          Case{"--pixels ' 640x1136'", pixels},
+                          Case{"--pixels 640", pixels},
+                          Case{"--clock 2024-03-05T10:00:00junk", clock},
+                          Case{"--clock 99999-03-05T10:00:00", clock},
+                          Case{"--clock -024-03-05T10:00:00", clock},
+                          Case{"--clock 2024-03-05T-1:00:00", clock},
+                          Case{"--clock 1969-12-31T10:00:00", clock},
+                          Case{"--clock 2024-02-30T10:00:00", clock},
+                          Case{"--script /dev/zero", "cannot read script /dev/zero: not a regular file"},
+                          Case{"--script " + (dir / "fifo").string(),
+                               "cannot read script " + (dir / "fifo").string() + ": not a regular file"},
+                          Case{"--script " + (dir / "huge.txt").string(),
+                               "cannot read script " + (dir / "huge.txt").string() + ": larger than 1 MiB"},
+                          Case{"--script - </dev/zero", "-: line 1: longer than 1 MiB"}}) {
+        CliRun r = runScript(dir, "wait 100\n", c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find("oxyra: " + c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+    // The ends of the ranges are taken.
+    CliRun edge = runScript(dir, "wait 100\n", "--seed 18446744073709551615 --pixels 64x8192");
+    EXPECT_EQ(edge.code, 0) << edge.err;
 }
 
 /// The binary reading its script from a pipe that stays open while the test reads its answers.
@@ -158,6 +210,32 @@ TEST(HeadlessScript, ParsesQuotesAndComments) {
     EXPECT_EQ(cmds[2].line, 3);
     EXPECT_FALSE(parseScript("wait soon\n", cmds, err));
     EXPECT_NE(err.find("line 1"), std::string::npos);
+}
+
+// A wait is run frame by frame and touches become floats: numbers past their
+// range are a bad line, not an endless run or an infinite point.
+TEST(HeadlessScript, NumbersOutOfRangeAreBadLines) {
+    struct Case {
+        const char* line;
+        const char* error;  // empty: accepted
+    };
+    for (Case c : {Case{"wait 3600000", ""}, Case{"wait 0", ""}, Case{"tap -1000000 1000000", ""},
+                   Case{"drag 0 0 10 10 3600000", ""},
+                   Case{"wait 1e300", "line 1: 1e300 is out of range for wait (0 to 3600000 ms)"},
+                   Case{"wait 3600001", "out of range for wait"}, Case{"wait -5", "out of range for wait"},
+                   Case{"wait inf", "out of range"}, Case{"wait nan", "out of range"},
+                   Case{"drag 0 0 10 10 1e9", "out of range for drag (0 to 3600000 ms)"},
+                   Case{"tap nan 3", "out of range for tap (-1000000 to 1000000)"},
+                   Case{"tilt 1e39", "out of range for tilt"}, Case{"gravity 1 -inf", "out of range"},
+                   Case{"shake 1e7 0", "out of range"}}) {
+        std::vector<ScriptCommand> cmds;
+        std::string err;
+        const bool ok = parseScript(std::string(c.line) + "\n", cmds, err);
+        EXPECT_EQ(ok, *c.error == '\0') << c.line << ": " << err;
+        if (!ok) {
+            EXPECT_NE(err.find(c.error), std::string::npos) << c.line << ": " << err;
+        }
+    }
 }
 
 }  // namespace

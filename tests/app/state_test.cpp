@@ -65,6 +65,53 @@ TEST(FileIO, FailedWriteKeepsTheOldFile) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+TEST(FileIO, HasDataAgreesWithLoadDataAndOversizedFilesAreNoValue) {
+    AppHarness app;
+    app.ctx().globals.DEBUGGING = true;
+    auto& io = app.ctx().file_io;
+    struct Case {
+        std::string content;
+        bool value;
+    };
+    for (const Case& c : {Case{"{}", true}, Case{"0", true}, Case{"false", true}, Case{"[null]", true},
+                          Case{"null", false}, Case{" \n null\t", false}, Case{"\xEF\xBB\xBFnull", false},
+                          Case{"{bad", false}, Case{"", false}, Case{"null null", false}}) {
+        files::writeWhole(app.documents() / "scores.json", c.content);
+        EXPECT_EQ(io.loadData("scores.json").has_value(), c.value) << c.content;
+        EXPECT_EQ(io.hasData("scores.json"), c.value) << c.content;
+    }
+    // Up to the cap a saved file reads; one byte more and it is no value, with a log line.
+    std::string json = "[1]" + std::string(files::kSavedFileLimit - 3, ' ');
+    files::writeWhole(app.documents() / "scores.json", json);
+    EXPECT_TRUE(io.hasData("scores.json"));
+    EXPECT_TRUE(io.loadData("scores.json"));
+    files::writeWhole(app.documents() / "scores.json", json + " ");
+    EXPECT_FALSE(io.hasData("scores.json"));
+    EXPECT_FALSE(io.loadData("scores.json"));
+    EXPECT_TRUE(
+        app.logged("Not reading " + (app.documents() / "scores.json").string() + ": larger than 1 MiB"));
+    // A folder in place of the file.
+    std::filesystem::create_directory(app.documents() / "settings.json");
+    EXPECT_FALSE(io.hasData("settings.json"));
+    EXPECT_FALSE(io.loadData("settings.json"));
+}
+
+TEST(FileIO, StartUpRemovesTemporaryFilesAKilledSaveLeftBehind) {
+    TempDir docs;
+    const std::string stale = "settings.json.tmp-" + std::to_string(::getpid()) + "-3";
+    for (const char* kept : {"settings.json", "notes.tmp", "settings.json.tmp-x.bak"})
+        files::writeWhole(docs / kept, R"({"language": "german"})");
+    files::writeWhole(docs / stale, R"({"lang)");
+    const auto documents = docs.path();
+    AppHarness app(kIphone5, &documents);
+    app->start();
+    EXPECT_TRUE(app.logged("Removed stale temporary file " + stale));
+    EXPECT_FALSE(std::filesystem::exists(docs / stale));
+    for (const char* kept : {"settings.json", "notes.tmp", "settings.json.tmp-x.bak"})
+        EXPECT_TRUE(std::filesystem::exists(docs / kept)) << kept;
+    EXPECT_EQ(app.ctx().globals.LANGUAGE, "german");  // the saved file itself is read as before
+}
+
 TEST(LastSceneRule, FirstSceneRemovesNothingThenRemovesItsPredecessor) {
     AppHarness app;
     app->start();

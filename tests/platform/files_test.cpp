@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,6 +17,7 @@ namespace oxyra {
 namespace {
 
 namespace fs = std::filesystem;
+using ptest::LogCapture;
 using ptest::ScratchDir;
 
 std::vector<std::string> namesIn(const fs::path& dir) {
@@ -102,6 +105,78 @@ TEST(Files, WriteJsonSurvivesInvalidUtf8AndCreateFoldersNests) {
     EXPECT_EQ((*back)["n"], 3);
     std::ofstream(d / "plain") << "x";
     EXPECT_FALSE(files::createFolders(d / "plain" / "sub"));  // a file is in the way
+}
+
+TEST(Files, ReadsAreCappedAndNeverBlockOnDevicesOrPipes) {
+    ScratchDir d;
+    std::ofstream(d / "ten", std::ios::binary) << "0123456789";
+    ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);  // no writer: opening it to read would block
+    fs::create_directory(d / "folder");
+    struct Case {
+        fs::path file;
+        std::size_t limit;
+        bool reads;
+        const char* why;  // the reason given, and logged unless the file is just missing
+    };
+    for (const Case& c : {Case{d / "ten", 10, true, ""}, Case{d / "ten", 9, false, "larger than 9 bytes"},
+                          Case{d / "fifo", 1024, false, "not a regular file"},
+                          Case{"/dev/zero", files::kScriptLimit, false, "not a regular file"},
+                          Case{d / "folder", 1024, false, "not a regular file"},
+                          Case{d / "missing", 1024, false, "no such file"}}) {
+        LogCapture log;
+        std::string why;
+        const auto text = files::readWhole(c.file, c.limit, &why);
+        EXPECT_EQ(text.has_value(), c.reads) << c.file;
+        if (c.reads) continue;
+        EXPECT_EQ(why, c.why) << c.file;
+        EXPECT_EQ(log.contains("Not reading " + c.file.string() + ": " + c.why), why != "no such file")
+            << c.file;
+    }
+    // The caps themselves: a JSON file one byte over reads as no value.
+    std::ofstream(d / "big.json", std::ios::binary) << "{}" << std::string(files::kSavedFileLimit - 2, ' ');
+    EXPECT_TRUE(files::readJson(d / "big.json", files::kSavedFileLimit));
+    std::ofstream(d / "big.json", std::ios::app) << ' ';
+    EXPECT_FALSE(files::readJson(d / "big.json", files::kSavedFileLimit));
+    EXPECT_TRUE(files::readJson(d / "big.json", files::kModuleLimit));
+}
+
+TEST(Files, StaleTemporariesOfTheAppsOwnNamingAreRemoved) {
+    for (const char* name : {"settings.json.tmp-12-0", "a.tmp-1-4294967295", "x.tmp-1-2.tmp-3-4"})
+        EXPECT_TRUE(files::isTemporaryName(name)) << name;
+    for (const char* name : {"notes.tmp", "settings.json.tmp-x.bak", "settings.json.tmp-12-3.bak", ".tmp-1-2",
+                             "settings.json.tmp-12", "settings.json.tmp--3", "s.tmp-12345678901-0",
+                             "s.tmp-1-2-3", "s.tmp-+1-2", "settings.json"})
+        EXPECT_FALSE(files::isTemporaryName(name)) << name;
+
+    ScratchDir d;
+    // A process that has ended, and one still running that may be saving now.
+    const pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());  // an earlier run that had this pid
+    const std::vector<std::string> stale = {"settings.json.tmp-" + dead + "-0",
+                                            "scores.json.tmp-" + own + "-7"};
+    const std::vector<std::string> kept = {"notes.tmp", "settings.json", "settings.json.tmp-x.bak",
+                                           "settings.json.tmp-" + dead + "-0.bak",
+                                           "scores.json.tmp-" + alive + "-0"};
+    for (const auto& n : stale) std::ofstream(d / n) << "{\"half";
+    for (const auto& n : kept) std::ofstream(d / n) << "{}";
+    // Only regular files go: not a folder, nor a link (or what it points to).
+    fs::create_directory(d / ("folder.tmp-" + dead + "-1"));
+    fs::create_symlink(d / "settings.json", d / ("link.tmp-" + dead + "-2"));
+
+    std::vector<std::string> removed;
+    files::removeStaleTemporaries(d.path(), [&](const std::string& n) { removed.push_back(n); });
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{stale[1], stale[0]}));
+    std::vector<std::string> left = kept;
+    left.push_back("folder.tmp-" + dead + "-1");
+    left.push_back("link.tmp-" + dead + "-2");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(namesIn(d.path()), left);
+    files::removeStaleTemporaries(d / "missing", nullptr);  // no folder: nothing happens
 }
 
 }  // namespace

@@ -12,11 +12,12 @@ class FileIO {
 public:
     explicit FileIO(std::filesystem::path documents) : documents_(std::move(documents)) {}
 
-    /// The decoded file; nothing when it is missing, unreadable, not JSON, or
-    /// the JSON value null (which no save ever means as a value).
+    /// The decoded file; nothing when it is missing, unreadable, over the saved
+    /// file size cap (with a log line), not JSON, or the JSON value null (which
+    /// no save ever means as a value).
     [[nodiscard]] std::optional<nlohmann::json> loadData(const std::string& fileName) const;
-    /// Whether loadData would give a value.
-    [[nodiscard]] bool hasData(const std::string& fileName) const { return loadData(fileName).has_value(); }
+    /// Whether loadData would give a value, found without decoding the value.
+    [[nodiscard]] bool hasData(const std::string& fileName) const;
     /// Writes the value whole. The text goes to a temporary file in the same
     /// folder first and replaces the old file only once it is complete, so a
     /// crash or a full disk never leaves a torn file. False when it failed

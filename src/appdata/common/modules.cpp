@@ -16,7 +16,7 @@ std::shared_ptr<const nlohmann::json> Modules::load(const std::string& name) {
     nlohmann::json value;
     if (auto b = builders_.find(name); b != builders_.end()) {
         value = b->second();
-    } else if (auto v = files::readJson(fileOf(name))) {
+    } else if (auto v = files::readJson(fileOf(name), files::kModuleLimit)) {
         value = std::move(*v);
     } else {
         debug_.log("Module " + name + " could not be loaded");

@@ -22,8 +22,8 @@ public:
     Modules(std::filesystem::path resources, const Debug& debug)
         : resources_(std::move(resources)), debug_(debug) {}
 
-    /// The module's value (null when it has no file or its file is not JSON,
-    /// with a log line). Loaded once; later calls share it. The pointer keeps
+    /// The module's value (null when it has no file, its file is over the
+    /// module size cap or not JSON, with a log line). Loaded once; later calls share it. The pointer keeps
     /// the value alive even if the module is unloaded meanwhile.
     std::shared_ptr<const nlohmann::json> load(const std::string& name);
     [[nodiscard]] bool isLoaded(const std::string& name) const { return loaded_.count(name) != 0; }

@@ -1,26 +1,75 @@
 #include "platform/system/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+
+#include "platform/core/log.hpp"
 
 namespace oxyra::files {
 namespace fs = std::filesystem;
 
-std::optional<std::string> readWhole(const fs::path& p) {
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) return std::nullopt;  // opens fine, reads as empty
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+namespace {
+std::string sizeText(std::size_t bytes) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+/// Reads at most `limit` + 1 bytes, so that a file growing meanwhile cannot grow the result.
+bool readUpTo(int fd, std::size_t limit, std::size_t expected, std::string& out) {
+    out.resize(std::min(expected, limit) + 1);
+    std::size_t got = 0;
+    while (got <= limit) {
+        if (got == out.size()) out.resize(std::min(out.size() * 2, limit + 1));
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return true;
+}
+}  // namespace
+
+std::optional<std::string> readWhole(const fs::path& p, std::size_t limit, std::string* why) {
+    auto refuse = [&](const std::string& reason, bool log) -> std::optional<std::string> {
+        if (log) logLine("Not reading " + p.string() + ": " + reason);
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    // The type is looked at before opening: opening a FIFO blocks until a writer
+    // comes, and a device such as /dev/zero never ends.
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        const int e = errno;
+        return refuse(e == ENOENT ? "no such file" : std::strerror(e), e != ENOENT);
+    }
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file", true);
+    if (static_cast<std::uintmax_t>(st.st_size) > limit)
+        return refuse("larger than " + sizeText(limit), true);
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return refuse(std::strerror(errno), true);
+    // Looked at again through the open file, in case the name was swapped meanwhile.
+    std::string out;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) ok = readUpTo(fd, limit, static_cast<std::size_t>(st.st_size), out);
+    ::close(fd);
+    if (!ok) return refuse("cannot be read", true);
+    if (out.size() > limit) return refuse("larger than " + sizeText(limit), true);
+    return out;
 }
 
 namespace {
@@ -59,8 +108,8 @@ bool createFolders(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-std::optional<nlohmann::json> readJson(const fs::path& p) {
-    auto text = readWhole(p);
+std::optional<nlohmann::json> readJson(const fs::path& p, std::size_t limit) {
+    auto text = readWhole(p, limit);
     if (!text) return std::nullopt;
     auto v = nlohmann::json::parse(*text, nullptr, false);
     if (v.is_discarded()) return std::nullopt;
@@ -70,6 +119,56 @@ std::optional<nlohmann::json> readJson(const fs::path& p) {
 bool writeJson(const fs::path& p, const nlohmann::json& value) {
     // Invalid UTF-8 inside a text is replaced rather than thrown on.
     return writeWhole(p, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+namespace {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+/// 1 to 10 decimal digits: a pid or a save counter as writeWhole writes them.
+bool isCount(std::string_view s) {
+    return !s.empty() && s.size() <= 10 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The pid in a name isTemporaryName accepts.
+long long pidOf(std::string_view fileName) {
+    const std::string_view rest = fileName.substr(fileName.rfind(kTemporaryMark) + kTemporaryMark.size());
+    long long pid = 0;
+    std::from_chars(rest.data(), rest.data() + rest.find('-'), pid);
+    return pid;
+}
+
+/// Another process of that pid is running (it may be an instance of the app in
+/// the middle of a save). This process saves only on its main thread and never
+/// during start-up, so a file of its own pid is from an earlier run.
+bool runsElsewhere(long long pid) {
+    if (pid <= 0 || pid > INT32_MAX || pid == ::getpid()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+}  // namespace
+
+bool isTemporaryName(std::string_view fileName) {
+    const std::size_t at = fileName.rfind(kTemporaryMark);
+    if (at == std::string_view::npos || at == 0) return false;
+    const std::string_view rest = fileName.substr(at + kTemporaryMark.size());
+    const std::size_t dash = rest.find('-');
+    return dash != std::string_view::npos && isCount(rest.substr(0, dash)) && isCount(rest.substr(dash + 1));
+}
+
+void removeStaleTemporaries(const fs::path& folder, const std::function<void(const std::string&)>& removed) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path p = it->path();
+        const std::string name = p.filename().string();
+        // Not followed through a link: only a file writeWhole itself made goes.
+        std::error_code typeEc;
+        if (!isTemporaryName(name) || !fs::is_regular_file(fs::symlink_status(p, typeEc))) continue;
+        if (runsElsewhere(pidOf(name))) continue;
+        std::error_code removeEc;
+        if (fs::remove(p, removeEc) && removed) removed(name);
+    }
 }
 
 }  // namespace oxyra::files

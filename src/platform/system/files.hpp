@@ -4,19 +4,46 @@
 // or a full disk never leaves a torn file behind.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace oxyra::files {
 
-std::optional<std::string> readWhole(const std::filesystem::path& p);
+// Size caps for whole-file reads: a file over its cap is refused rather than
+// read, so that a runaway or hostile file cannot take the memory of a phone.
+// Each is far above what the app itself writes or ships.
+/// Hand-written headless scripts are a few kB.
+inline constexpr std::size_t kScriptLimit = std::size_t{1} << 20;
+/// Saved records (ten scores, the unlocked games, the language) are under 10 kB.
+inline constexpr std::size_t kSavedFileLimit = std::size_t{1} << 20;
+/// The largest data module, a question bank, is about 70 kB; room for longer banks.
+/// Also the cap for any other file read whole, such as a certificate picture.
+inline constexpr std::size_t kModuleLimit = std::size_t{16} << 20;
+
+/// The content of a regular file of at most `limit` bytes. Nothing for a missing
+/// file, a folder, a device or pipe (never opened for reading, so /dev/zero or a
+/// FIFO cannot block or grow), a larger file, or a read error; `why` then says
+/// which, and a file that exists but is refused gets a log line.
+std::optional<std::string> readWhole(const std::filesystem::path& p, std::size_t limit = kModuleLimit,
+                                     std::string* why = nullptr);
 /// True when the file now holds exactly `data`.
 bool writeWhole(const std::filesystem::path& p, std::string_view data);
 /// Creates the folder and its parents; true when it exists afterwards.
 bool createFolders(const std::filesystem::path& p);
-/// Null when the file is missing, unreadable or not valid JSON.
-std::optional<nlohmann::json> readJson(const std::filesystem::path& p);
+/// Null when the file is missing, unreadable, over `limit` or not valid JSON.
+std::optional<nlohmann::json> readJson(const std::filesystem::path& p, std::size_t limit = kModuleLimit);
 bool writeJson(const std::filesystem::path& p, const nlohmann::json& value);
+
+/// Whether `fileName` is a temporary file writeWhole makes ("<name>.tmp-<pid>-<n>").
+bool isTemporaryName(std::string_view fileName);
+/// Removes the temporary files a save cut short by a kill left in `folder`:
+/// only files of writeWhole's naming, and none of a process still running (it
+/// may be saving right now). Calls `removed` with each file name it removed.
+void removeStaleTemporaries(const std::filesystem::path& folder,
+                            const std::function<void(const std::string&)>& removed);
 
 }  // namespace oxyra::files
