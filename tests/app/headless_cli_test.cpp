@@ -253,6 +253,21 @@ TEST(HeadlessCli, ExampleScriptsRunThrough) {
         CliRun r = runScript(dir, *text);
         EXPECT_EQ(r.code, 0) << name << ": " << r.err;
     }
+    // A seeded round, on each device class; its screenshots land where it runs.
+    for (const char* device :
+         {"--device-model iPhone --pixels 640x960", "--device-model iPhone --pixels 640x1136",
+          "--device-model iPad --pixels 768x1024"}) {
+        TempDir dir;
+        const auto script = std::filesystem::path(OXYRA_SOURCE_DIR) / "tests/scripts/round_one.txt";
+        const std::string cmd = "cd " + dir.path().string() + " && " + OXYRA_BINARY +
+                                " --headless --script " + script.string() +
+                                " --documents docs --temp tmp --seed 3 " + device + " >out.txt 2>err.txt";
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+            << device << ": " << files::readWhole(dir / "err.txt").value_or("");
+        for (const char* shot : {"question.png", "feedback.png", "minigame-announcement.png"})
+            EXPECT_TRUE(std::filesystem::exists(dir / shot)) << device << " " << shot;
+    }
 }
 
 }  // namespace
