@@ -7,6 +7,7 @@
 #include "appdata/scenes.hpp"
 #include "config.hpp"
 #include "platform/core/log.hpp"
+#include "platform/net/downloader.hpp"
 #include "platform/system/files.hpp"
 
 namespace oxyra {
@@ -50,9 +51,12 @@ void OxyraApp::start() {
     // A phone shows the app full screen.
     rt.system->hideStatusBar();
     g.DEBUGGING = opt_.debug;
-    // A kill in the middle of a save leaves its temporary file behind; nothing else would remove it.
-    files::removeStaleTemporaries(
-        rt.paths.documents, [&c](const std::string& name) { c.log("Removed stale temporary file " + name); });
+    // A kill in the middle of a save or a download leaves its temporary file
+    // behind; nothing else would remove it. Saved files lie in the documents
+    // folder itself, downloaded course images in folders below it.
+    const auto removed = [&c](const std::string& name) { c.log("Removed stale temporary file " + name); };
+    files::removeStaleTemporaries(rt.paths.documents, removed);
+    files::removeStaleFiles(rt.paths.documents, net::partialDownloadOwner, true, removed);
     // The device class picks layouts and picture folders.
     const auto& launch = rt.launch();
     g.DEVICE = config::deviceClass(launch.modelName, launch.pixelWidth, launch.pixelHeight,

@@ -1,6 +1,7 @@
 #include "app/script.hpp"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -9,8 +10,15 @@
 namespace oxyra {
 
 namespace {
+/// A word of a line, and whether it was a "double quoted" text. Kept beside
+/// the text rather than marked inside it: a script may hold any byte.
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
 /// Splits a line into words; "double quoted" texts are one word, with \" and \\.
-bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& err) {
+bool splitWords(const std::string& line, std::vector<Word>& words, std::string& err) {
     std::size_t i = 0;
     while (i < line.size()) {
         if (std::isspace(static_cast<unsigned char>(line[i]))) {
@@ -39,21 +47,42 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
                 err = "unterminated text";
                 return false;
             }
-            words.push_back("\x01" + w);  // marks a quoted text
+            words.push_back({std::move(w), true});
             continue;
         }
         while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
-        words.push_back(w);
+        words.push_back({std::move(w), false});
     }
     return true;
 }
 
+/// A word of a bad line as an error message shows it: at most 40 bytes, and
+/// bytes that are not printable as \xNN, so that a huge or binary line gives a
+/// short, readable message rather than a copy of itself.
+std::string shown(const std::string& word) {
+    constexpr std::size_t kShown = 40;
+    std::string out;
+    for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    if (word.size() > kShown) out += "...";
+    return out;
+}
+
 /// The number in `s`, when all of `s` is one.
 std::optional<double> numberIn(const std::string& s) {
-    if (s.empty() || s[0] == '\x01') return std::nullopt;
+    if (s.empty()) return std::nullopt;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (!end || *end != '\0') return std::nullopt;
+    // All of it: strtod stops at a NUL byte, and "5\0junk" is no number.
+    if (end != s.c_str() + s.size()) return std::nullopt;
     return v;
 }
 
@@ -76,7 +105,7 @@ const Shape kShapes[] = {
 
 bool parseLine(const std::string& line, int n, std::optional<ScriptCommand>& out, std::string& error) {
     out.reset();
-    std::vector<std::string> words;
+    std::vector<Word> words;
     std::string err;
     if (!splitWords(line, words, err)) {
         error = "line " + std::to_string(n) + ": " + err;
@@ -85,46 +114,46 @@ bool parseLine(const std::string& line, int n, std::optional<ScriptCommand>& out
     if (words.empty()) return true;
     ScriptCommand c;
     c.line = n;
-    c.name = words[0];
-    std::vector<std::string> args(words.begin() + 1, words.end());
+    c.name = words[0].text;
+    const std::vector<Word> args(words.begin() + 1, words.end());
     const Shape* shape = nullptr;
     for (const auto& s : kShapes)
         if (c.name == s.name) shape = &s;
-    if (c.name == "tap" && args.size() == 1 && args[0][0] == '\x01') {
+    if (c.name == "tap" && args.size() == 1 && args[0].quoted) {
         c.name = "tap-text";
     } else if (!shape) {
-        error = "line " + std::to_string(n) + ": unknown command " + c.name;
+        error = "line " + std::to_string(n) + ": unknown command " + shown(c.name);
         return false;
     } else {
         const std::string kinds = shape->args;
         bool ok = args.size() == kinds.size();
         for (std::size_t i = 0; ok && i < kinds.size(); ++i) {
-            const bool quoted = !args[i].empty() && args[i][0] == '\x01';
+            const bool quoted = args[i].quoted;
             if (kinds[i] == 'n' || kinds[i] == 'd') {
-                const auto v = numberIn(args[i]);
+                const auto v = quoted ? std::nullopt : numberIn(args[i].text);
                 ok = v.has_value();
                 const bool ms = kinds[i] == 'd';
                 const double lo = ms ? 0 : -kLargestValue, hi = ms ? kLongestWaitMs : kLargestValue;
                 if (ok && !(*v >= lo && *v <= hi)) {  // also NaN and infinity
                     std::ostringstream why;
-                    why << "line " << n << ": " << args[i] << " is out of range for " << c.name << " ("
-                        << std::fixed << std::setprecision(0) << lo << " to " << hi << (ms ? " ms)" : ")");
+                    why << "line " << n << ": " << shown(args[i].text) << " is out of range for " << c.name
+                        << " (" << std::fixed << std::setprecision(0) << lo << " to " << hi
+                        << (ms ? " ms)" : ")");
                     error = why.str();
                     return false;
                 }
             }
             if (kinds[i] == 't') ok = quoted;
-            if (kinds[i] == 'w') ok = !quoted && !args[i].empty();
+            if (kinds[i] == 'w') ok = !quoted && !args[i].text.empty();
         }
-        if (ok && c.name == "key") ok = args[0] == "Return" || args[0] == "Escape" || args[0] == "Backspace";
+        if (ok && c.name == "key")
+            ok = args[0].text == "Return" || args[0].text == "Escape" || args[0].text == "Backspace";
         if (!ok) {
             error = "line " + std::to_string(n) + ": bad arguments for " + c.name;
             return false;
         }
     }
-    for (auto& a : args)
-        if (!a.empty() && a[0] == '\x01') a.erase(0, 1);
-    c.args = std::move(args);
+    for (const Word& a : args) c.args.push_back(a.text);
     out = std::move(c);
     return true;
 }

@@ -212,6 +212,26 @@ TEST(HeadlessScript, ParsesQuotesAndComments) {
     EXPECT_NE(err.find("line 1"), std::string::npos);
 }
 
+// A script may hold any byte: one is never taken for a quote, nor a NUL for the end of a number.
+TEST(HeadlessScript, StrayBytesAreNeitherQuotesNorNumbers) {
+    struct Case {
+        std::string line;
+        const char* arg;  // null: a bad line
+    };
+    for (const Case& c :
+         {Case{"tap \x01Start", nullptr}, Case{"type \x01word", nullptr},
+          Case{std::string("wait 5\0junk", 11), nullptr}, Case{std::string("tilt 1\0", 7), nullptr},
+          Case{"type \"\x01word\"", "\x01word"}, Case{"expect-scene \x01x", "\x01x"}}) {
+        std::vector<ScriptCommand> cmds;
+        std::string err;
+        ASSERT_EQ(parseScript(c.line + "\n", cmds, err), c.arg != nullptr) << c.line << ": " << err;
+        if (c.arg) {
+            ASSERT_EQ(cmds.size(), 1u);
+            EXPECT_EQ(cmds[0].args, std::vector<std::string>{c.arg}) << c.line;
+        }
+    }
+}
+
 // A wait is run frame by frame and touches become floats: numbers past their
 // range are a bad line, not an endless run or an infinite point.
 TEST(HeadlessScript, NumbersOutOfRangeAreBadLines) {

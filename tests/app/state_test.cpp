@@ -73,9 +73,12 @@ TEST(FileIO, HasDataAgreesWithLoadDataAndOversizedFilesAreNoValue) {
         std::string content;
         bool value;
     };
-    for (const Case& c : {Case{"{}", true}, Case{"0", true}, Case{"false", true}, Case{"[null]", true},
-                          Case{"null", false}, Case{" \n null\t", false}, Case{"\xEF\xBB\xBFnull", false},
-                          Case{"{bad", false}, Case{"", false}, Case{"null null", false}}) {
+    for (const Case& c :
+         {Case{"{}", true}, Case{"0", true}, Case{"false", true}, Case{"[null]", true}, Case{"null", false},
+          Case{" \n null\t", false}, Case{"\xEF\xBB\xBFnull", false}, Case{"{bad", false}, Case{"", false},
+          Case{"null null", false},
+          // The JSON reader stops at a NUL byte: zero padding is damage, not an end.
+          Case{std::string(" null \0\0\n", 9), false}, Case{std::string("[1]\0\0junk", 9), false}}) {
         files::writeWhole(app.documents() / "scores.json", c.content);
         EXPECT_EQ(io.loadData("scores.json").has_value(), c.value) << c.content;
         EXPECT_EQ(io.hasData("scores.json"), c.value) << c.content;
@@ -96,19 +99,27 @@ TEST(FileIO, HasDataAgreesWithLoadDataAndOversizedFilesAreNoValue) {
     EXPECT_FALSE(io.loadData("settings.json"));
 }
 
-TEST(FileIO, StartUpRemovesTemporaryFilesAKilledSaveLeftBehind) {
+TEST(FileIO, StartUpRemovesTemporaryFilesAKilledSaveOrDownloadLeftBehind) {
     TempDir docs;
-    const std::string stale = "settings.json.tmp-" + std::to_string(::getpid()) + "-3";
-    for (const char* kept : {"settings.json", "notes.tmp", "settings.json.tmp-x.bak"})
-        files::writeWhole(docs / kept, R"({"language": "german"})");
+    const std::string own = std::to_string(::getpid()), running = std::to_string(::getppid());
+    const std::string stale = "settings.json.tmp-" + own + "-3";
+    // A course image's download of an earlier run, and one that another instance is writing now.
+    const std::string images = "course-material/iphone/english/anticoagulant/";
+    const std::string partial = "anticoagulant1@2x.png.part-" + own + "-0a1b2c3d-4";
+    const std::string writing = "anticoagulant1.png.part-" + running + "-0a1b2c3d-1";
+    const std::vector<std::string> kept = {"settings.json", "notes.tmp", "settings.json.tmp-x.bak",
+                                           images + "anticoagulant1@2x.png", images + writing};
+    files::createFolders(docs / images);
+    for (const auto& name : kept) files::writeWhole(docs / name, R"({"language": "german"})");
     files::writeWhole(docs / stale, R"({"lang)");
+    files::writeWhole(docs / (images + partial), "\x89PN");
     const auto documents = docs.path();
     AppHarness app(kIphone5, &documents);
     app->start();
-    EXPECT_TRUE(app.logged("Removed stale temporary file " + stale));
+    for (const auto& name : {stale, partial}) EXPECT_TRUE(app.logged("Removed stale temporary file " + name));
     EXPECT_FALSE(std::filesystem::exists(docs / stale));
-    for (const char* kept : {"settings.json", "notes.tmp", "settings.json.tmp-x.bak"})
-        EXPECT_TRUE(std::filesystem::exists(docs / kept)) << kept;
+    EXPECT_FALSE(std::filesystem::exists(docs / (images + partial)));
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(docs / name)) << name;
     EXPECT_EQ(app.ctx().globals.LANGUAGE, "german");  // the saved file itself is read as before
 }
 

@@ -94,6 +94,32 @@ TEST(Files, ReadJsonGivesNothingForMissingOrInvalidFiles) {
     EXPECT_FALSE(files::readJson(d / "missing.json"));
 }
 
+// Copying or writing a value recurses once a level: a file of "[" alone must
+// not reach the code that would overflow the stack on it.
+TEST(Files, ReadJsonRefusesDocumentsNestedPastTheLimit) {
+    ScratchDir d;
+    const std::size_t limit = files::kJsonDepthLimit;
+    const auto nest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    struct Case {
+        std::string text;
+        bool valid;
+        bool tooDeep = false;  // refused for its depth, with a log line
+    };
+    for (const Case& c :
+         {Case{nest(limit), true}, Case{nest(limit + 1), false, true}, Case{nest(300000), false, true},
+          Case{"{\"a\": " + nest(limit - 1) + "}", true}, Case{"{\"a\": " + nest(limit) + "}", false, true},
+          Case{"[\"" + std::string(1000, '[') + "\\\"[\"]", true},  // brackets in a text
+          Case{nest(limit) + nest(limit) + "[]", false}}) {         // not one document
+        SCOPED_TRACE(c.text.substr(0, 80));
+        LogCapture log;
+        files::writeWhole(d / "v.json", c.text);
+        EXPECT_EQ(files::readJson(d / "v.json").has_value(), c.valid);
+        EXPECT_EQ(files::isJson(c.text), c.valid);
+        EXPECT_EQ(files::parseJson(c.text).has_value(), c.valid);
+        EXPECT_EQ(log.contains("nested deeper than 64 levels"), c.tooDeep);
+    }
+}
+
 TEST(Files, WriteJsonSurvivesInvalidUtf8AndCreateFoldersNests) {
     ScratchDir d;
     ASSERT_TRUE(files::createFolders(d / "a" / "b" / "c"));
@@ -166,6 +192,13 @@ TEST(Files, StaleTemporariesOfTheAppsOwnNamingAreRemoved) {
     // Only regular files go: not a folder, nor a link (or what it points to).
     fs::create_directory(d / ("folder.tmp-" + dead + "-1"));
     fs::create_symlink(d / "settings.json", d / ("link.tmp-" + dead + "-2"));
+    // Subfolders only when asked for, and not through a link to a folder.
+    const std::string deep = "deep.json.tmp-" + dead + "-5";
+    fs::create_directory(d / "sub");
+    std::ofstream(d / "sub" / deep) << "{";
+    ScratchDir outside;
+    std::ofstream(outside / deep) << "{";
+    fs::create_directory_symlink(outside.path(), d / "sub" / "elsewhere");
 
     std::vector<std::string> removed;
     files::removeStaleTemporaries(d.path(), [&](const std::string& n) { removed.push_back(n); });
@@ -174,9 +207,18 @@ TEST(Files, StaleTemporariesOfTheAppsOwnNamingAreRemoved) {
     std::vector<std::string> left = kept;
     left.push_back("folder.tmp-" + dead + "-1");
     left.push_back("link.tmp-" + dead + "-2");
+    left.push_back("sub");
     std::sort(left.begin(), left.end());
     EXPECT_EQ(namesIn(d.path()), left);
+    EXPECT_TRUE(fs::exists(d / "sub" / deep));
     files::removeStaleTemporaries(d / "missing", nullptr);  // no folder: nothing happens
+
+    removed.clear();
+    files::removeStaleFiles(d.path(), files::temporaryOwner, true,
+                            [&](const std::string& n) { removed.push_back(n); });
+    EXPECT_EQ(removed, std::vector<std::string>{deep});
+    EXPECT_EQ(namesIn(d / "sub"), (std::vector<std::string>{"elsewhere"}));
+    EXPECT_TRUE(fs::exists(outside / deep));
 }
 
 }  // namespace

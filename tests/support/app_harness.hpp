@@ -30,12 +30,15 @@ class AppHarness {
     TempDir dir_;  // first: it outlives the app that writes into it
 
 public:
-    explicit AppHarness(Device device = kIphone5, const std::filesystem::path* documents = nullptr) {
+    /// `documents` and `resources` replace the fresh documents folder and the
+    /// build's resources when given.
+    explicit AppHarness(Device device = kIphone5, const std::filesystem::path* documents = nullptr,
+                        const std::filesystem::path* resources = nullptr) {
         AppOptions o;
         o.model = device.model;
         o.pixelWidth = device.width;
         o.pixelHeight = device.height;
-        o.paths.resources = OXYRA_BUILD_RESOURCE_DIR;
+        o.paths.resources = resources ? *resources : std::filesystem::path(OXYRA_BUILD_RESOURCE_DIR);
         o.paths.documents = documents ? *documents : dir_ / "documents";
         o.paths.temporary = dir_ / "tmp";
         o.debug = true;

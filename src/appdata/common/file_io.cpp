@@ -14,7 +14,7 @@ bool FileIO::hasData(const std::string& fileName) const {
     // Checked without building the value: a scene asking only whether there is
     // one pays a single read and a validating pass.
     auto text = files::readWhole(path(fileName), files::kSavedFileLimit);
-    if (!text || !nlohmann::json::accept(*text)) return false;
+    if (!text || !files::isJson(*text)) return false;
     // Valid JSON that is only null (with blanks and a byte order mark around it) is no value.
     std::string_view v = *text;
     if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -58,17 +59,26 @@ namespace {
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
+constexpr std::string_view kPartMark = ".part-";
+
 /// A name that no other download, in this process or an earlier one, uses:
-/// a random number drawn once per process plus a counter.
+/// the pid (so that a later start can tell a killed process's file from one
+/// being written now), a random number drawn once per process (an earlier run
+/// may have had the same pid) and a counter.
 fs::path temporaryPathFor(const fs::path& destination) {
     static const std::uint32_t processTag = std::random_device{}();
     static std::atomic<std::uint64_t> counter{0};
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".part-%08x-%llu", processTag,
-                  static_cast<unsigned long long>(++counter));
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".part-%lld-%08x-%llu", static_cast<long long>(::getpid()),
+                  processTag, static_cast<unsigned long long>(++counter));
     fs::path p = destination;
     p += suffix;
     return p;
+}
+
+bool isDigits(std::string_view s, std::size_t maxLength) {
+    return !s.empty() && s.size() <= maxLength &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 /// Why a request is refused before it reaches the network; empty if it is not.
@@ -504,6 +514,25 @@ void Downloader::Impl::abandon(Transfer& t) {
 }
 
 // ---------------------------------------------------------------- Downloader
+long long partialDownloadOwner(std::string_view fileName) {
+    const std::size_t at = fileName.rfind(kPartMark);
+    if (at == std::string_view::npos || at == 0) return 0;
+    // pid, eight hexadecimal digits, counter: exactly as temporaryPathFor writes them.
+    const std::string_view rest = fileName.substr(at + kPartMark.size());
+    const std::size_t a = rest.find('-');
+    if (a == std::string_view::npos) return 0;
+    const std::size_t b = rest.find('-', a + 1);
+    if (b != a + 9) return 0;
+    const std::string_view pid = rest.substr(0, a), tag = rest.substr(a + 1, 8), n = rest.substr(b + 1);
+    if (!isDigits(pid, 10) || !isDigits(n, 20)) return 0;
+    if (!std::all_of(tag.begin(), tag.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return 0;
+    long long owner = 0;
+    std::from_chars(pid.data(), pid.data() + pid.size(), owner);
+    return owner;
+}
+
 Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
 Downloader::Downloader(DownloaderOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 Downloader::~Downloader() = default;

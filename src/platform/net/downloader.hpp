@@ -8,9 +8,10 @@
 // runs on the event thread, from pump(), and never inside get().
 //
 // A body is written to a temporary file beside its destination
-// ("<destination>.part-<unique>") and moved into place by pump() just before the
-// callback is called. A cancelled, failed or abandoned download never leaves
-// the temporary file behind and never touches the destination.
+// ("<destination>.part-<pid>-<tag>-<n>") and moved into place by pump() just
+// before the callback is called. A cancelled, failed or abandoned download never
+// leaves the temporary file behind and never touches the destination; only a
+// killed process does, and partialDownloadOwner() lets the next start find it.
 
 #include <chrono>
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/handle.hpp"
 
@@ -51,6 +53,10 @@ struct DownloaderOptions {
     /// store. Empty: the system's store.
     std::string caBundle;
 };
+
+/// The pid of the process whose download wrote to a temporary file of this
+/// name, or 0 when `fileName` is not of a download's temporary naming.
+long long partialDownloadOwner(std::string_view fileName);
 
 class Downloader {
 public:

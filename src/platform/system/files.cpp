@@ -108,12 +108,48 @@ bool createFolders(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
+std::size_t jsonDepth(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;  // the escaped character, a quote included
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+bool isJson(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && jsonDepth(text) <= kJsonDepthLimit &&
+           nlohmann::json::accept(text);
+}
+
+std::optional<nlohmann::json> parseJson(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos || jsonDepth(text) > kJsonDepthLimit) return std::nullopt;
+    auto v = nlohmann::json::parse(text, nullptr, false);
+    if (v.is_discarded()) return std::nullopt;
+    return v;
+}
+
 std::optional<nlohmann::json> readJson(const fs::path& p, std::size_t limit) {
     auto text = readWhole(p, limit);
     if (!text) return std::nullopt;
-    auto v = nlohmann::json::parse(*text, nullptr, false);
-    if (v.is_discarded()) return std::nullopt;
-    return v;
+    if (jsonDepth(*text) > kJsonDepthLimit) {
+        logLine("Not reading " + p.string() + ": nested deeper than " + std::to_string(kJsonDepthLimit) +
+                " levels");
+        return std::nullopt;
+    }
+    return parseJson(*text);
 }
 
 bool writeJson(const fs::path& p, const nlohmann::json& value) {
@@ -130,17 +166,9 @@ bool isCount(std::string_view s) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-/// The pid in a name isTemporaryName accepts.
-long long pidOf(std::string_view fileName) {
-    const std::string_view rest = fileName.substr(fileName.rfind(kTemporaryMark) + kTemporaryMark.size());
-    long long pid = 0;
-    std::from_chars(rest.data(), rest.data() + rest.find('-'), pid);
-    return pid;
-}
-
 /// Another process of that pid is running (it may be an instance of the app in
-/// the middle of a save). This process saves only on its main thread and never
-/// during start-up, so a file of its own pid is from an earlier run.
+/// the middle of a save). This process saves and downloads only on behalf of its
+/// scenes, never during start-up, so a file of its own pid is from an earlier run.
 bool runsElsewhere(long long pid) {
     if (pid <= 0 || pid > INT32_MAX || pid == ::getpid()) return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -155,20 +183,35 @@ bool isTemporaryName(std::string_view fileName) {
     return dash != std::string_view::npos && isCount(rest.substr(0, dash)) && isCount(rest.substr(dash + 1));
 }
 
-void removeStaleTemporaries(const fs::path& folder, const std::function<void(const std::string&)>& removed) {
+long long temporaryOwner(std::string_view fileName) {
+    if (!isTemporaryName(fileName)) return 0;
+    const std::string_view rest = fileName.substr(fileName.rfind(kTemporaryMark) + kTemporaryMark.size());
+    long long pid = 0;
+    std::from_chars(rest.data(), rest.data() + rest.find('-'), pid);
+    return pid;
+}
+
+void removeStaleFiles(const fs::path& folder, const TemporaryOwner& ownerOf, bool recursive,
+                      const std::function<void(const std::string&)>& removed) {
     std::error_code ec;
-    fs::directory_iterator it(folder, ec);
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     if (ec) return;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!recursive) it.disable_recursion_pending();
         const fs::path p = it->path();
         const std::string name = p.filename().string();
-        // Not followed through a link: only a file writeWhole itself made goes.
+        // Not followed through a link: only a file the app itself made goes.
         std::error_code typeEc;
-        if (!isTemporaryName(name) || !fs::is_regular_file(fs::symlink_status(p, typeEc))) continue;
-        if (runsElsewhere(pidOf(name))) continue;
+        const long long owner = ownerOf(name);
+        if (owner == 0 || !fs::is_regular_file(fs::symlink_status(p, typeEc))) continue;
+        if (runsElsewhere(owner)) continue;
         std::error_code removeEc;
         if (fs::remove(p, removeEc) && removed) removed(name);
     }
+}
+
+void removeStaleTemporaries(const fs::path& folder, const std::function<void(const std::string&)>& removed) {
+    removeStaleFiles(folder, temporaryOwner, false, removed);
 }
 
 }  // namespace oxyra::files

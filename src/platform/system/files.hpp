@@ -34,15 +34,41 @@ std::optional<std::string> readWhole(const std::filesystem::path& p, std::size_t
 bool writeWhole(const std::filesystem::path& p, std::string_view data);
 /// Creates the folder and its parents; true when it exists afterwards.
 bool createFolders(const std::filesystem::path& p);
-/// Null when the file is missing, unreadable, over `limit` or not valid JSON.
+/// The deepest nesting of arrays and objects a JSON document may have. Copying,
+/// comparing or writing a JSON value recurses once a level, so a file of a few
+/// hundred kB of "[" would overflow the stack of whoever touches it; the app's
+/// own files nest five levels at most.
+inline constexpr std::size_t kJsonDepthLimit = 64;
+/// How deeply the arrays and objects of JSON `text` nest (brackets inside
+/// strings do not count), looking no further than one level past `limit`.
+std::size_t jsonDepth(std::string_view text, std::size_t limit = kJsonDepthLimit);
+/// Whether `text` is one JSON document and nothing else. A NUL byte anywhere
+/// makes it none: JSON text never holds one, and the JSON reader would stop at
+/// it and take what comes before for the whole (a file padded with zeros by a
+/// crash, or with bytes after them).
+bool isJson(std::string_view text);
+/// A document nested deeper than kJsonDepthLimit is none either.
+/// The document `text` holds, when isJson(text).
+std::optional<nlohmann::json> parseJson(std::string_view text);
+/// Null when the file is missing, unreadable, over `limit`, not valid JSON or
+/// nested too deeply (with a log line).
 std::optional<nlohmann::json> readJson(const std::filesystem::path& p, std::size_t limit = kModuleLimit);
 bool writeJson(const std::filesystem::path& p, const nlohmann::json& value);
 
 /// Whether `fileName` is a temporary file writeWhole makes ("<name>.tmp-<pid>-<n>").
 bool isTemporaryName(std::string_view fileName);
-/// Removes the temporary files a save cut short by a kill left in `folder`:
-/// only files of writeWhole's naming, and none of a process still running (it
-/// may be saving right now). Calls `removed` with each file name it removed.
+/// The pid in a name isTemporaryName accepts; 0 for any other name.
+long long temporaryOwner(std::string_view fileName);
+/// Gives the pid of the process that made `fileName` as a temporary file of one
+/// of the app's namings, or 0 when the name is of no such file.
+using TemporaryOwner = std::function<long long(std::string_view fileName)>;
+/// Removes the temporary files a save or download cut short by a kill left in
+/// `folder` (and with `recursive` in its subfolders, links not followed): only
+/// regular files that `ownerOf` names, and none of a process still running (it
+/// may be writing right now). Calls `removed` with each file name it removed.
+void removeStaleFiles(const std::filesystem::path& folder, const TemporaryOwner& ownerOf, bool recursive,
+                      const std::function<void(const std::string&)>& removed);
+/// removeStaleFiles for writeWhole's naming, in `folder` itself.
 void removeStaleTemporaries(const std::filesystem::path& folder,
                             const std::function<void(const std::string&)>& removed);
 

@@ -141,7 +141,9 @@ std::size_t emergencyCut(std::string_view p, const std::vector<Char>& chars, std
 
 void breakParagraph(std::string_view p, float maxWidth, const MeasureFn& measure,
                     std::vector<std::string>& out) {
-    if (maxWidth <= 0 || p.empty()) {
+    // Not a positive width (a NaN from a layout too): no width to wrap at. A
+    // NaN would otherwise fit nothing and put every character on its own line.
+    if (!(maxWidth > 0) || p.empty()) {
         out.emplace_back(p);
         return;
     }

@@ -16,7 +16,7 @@
 //    than the line is split between characters (never inside a UTF-8
 //    sequence, never before a combining mark); every line holds at least one
 //    character, so a line narrower than one glyph still makes progress.
-//  - maxWidth <= 0 turns wrapping off: only "\n" breaks.
+//  - maxWidth <= 0 (or NaN) turns wrapping off: only "\n" breaks.
 // Invalid UTF-8 bytes count as one character each and are passed through.
 #include <functional>
 #include <string>

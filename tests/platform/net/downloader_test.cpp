@@ -276,11 +276,14 @@ TEST_F(DownloaderTest, CancelMidTransferReportsNothingAndLeavesNoFile) {
     const fs::path dest = dir / "slow.bin";
     Handle h = downloader.get(server.url("/slow"), dest, results.record());
     // The first 64 KiB are sent and being written to the temporary file.
+    std::vector<fs::path> parts;
     ASSERT_TRUE(pumpUntil(downloader, [&] {
-        const auto parts = partFiles(dir.path());
+        parts = partFiles(dir.path());
         return server.slowStarted == 1 && parts.size() == 1 && fs::file_size(parts[0]) > 0;
     }));
     EXPECT_TRUE(h.active());
+    // Its name tells a later start which process writes it.
+    EXPECT_EQ(oxyra::net::partialDownloadOwner(parts[0].filename().string()), ::getpid()) << parts[0];
 
     h.cancel();
     EXPECT_FALSE(h.active());
@@ -428,6 +431,29 @@ TEST_F(HttpsTest, CertificatesAreVerified) {
         }
         EXPECT_TRUE(partFiles(dir.path()).empty());
     }
+}
+
+// Start-up removes a killed download's temporary file by this name, so it must
+// accept exactly the downloader's naming and nothing a catalogue might hold.
+TEST(DownloaderNaming, PartialDownloadOwnerReadsOnlyTheDownloadersNaming) {
+    const std::pair<const char*, long long> cases[] = {
+        {"a1@2x.png.part-4242-0a1b2c3d-7", 4242},
+        {"x.part-1-FFFFFFFF-18446744073709551615", 1},
+        {"a.part-9-00000000-1.part-12-0a1b2c3d-3", 12},  // the last mark counts
+        {"a1.png", 0},
+        {"a1.png.tmp-12-3", 0},
+        {".part-12-0a1b2c3d-3", 0},
+        {"a.part-", 0},
+        {"a.part-12-0a1b2c3-3", 0},   // seven hex digits
+        {"a.part-12-0a1b2c3g-3", 0},  // not hex
+        {"a.part-12-0a1b2c3d-", 0},   // no counter
+        {"a.part-12-0a1b2c3d-3.png", 0},
+        {"a.part--0a1b2c3d-3", 0},
+        {"a.part-+12-0a1b2c3d-3", 0},
+        {"a.part-12345678901-0a1b2c3d-3", 0},
+        {"a.part-0a1b2c3d-3", 0},  // the naming without the pid
+    };
+    for (const auto& [name, owner] : cases) EXPECT_EQ(oxyra::net::partialDownloadOwner(name), owner) << name;
 }
 
 // ------------------------------------------------------------ benchmark

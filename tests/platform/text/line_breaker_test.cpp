@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"final_newline", "ab\n", 10, {"ab", ""}}, Case{"crlf", "ab\r\ncd", 10, {"ab", "cd"}},
         Case{"no_wrap", "a very long line that exceeds\nnext", 0, {"a very long line that exceeds", "next"}},
         Case{"negative_width_no_wrap", "a b c d", -1, {"a b c d"}}, Case{"empty", "", 5, {""}},
+        Case{"nan_width_no_wrap", "a b\nc d", std::numeric_limits<float>::quiet_NaN(), {"a b", "c d"}},
         Case{"empty_no_wrap", "", 0, {""}},
         // CJK and kinsoku
         Case{"cjk_any_char", "あいうえおかきく", 3, {"あいう", "えおか", "きく"}},
