@@ -10,15 +10,18 @@
 #include <utility>
 
 #include "app/headless.hpp"
+#include "app/monkey.hpp"
 #include "app/window.hpp"
 #include "platform/system/files.hpp"
 
 namespace oxyra {
 
 const char* const kUsage = R"(Usage: oxyra [options]
-  --headless               run without a window on virtual time (needs --script)
+  --headless               run without a window on virtual time (needs --script or --monkey)
   --script FILE            the script the headless mode runs (- reads standard input,
                            running each command as its line arrives)
+  --monkey N               send N random events (1 to 10000000) and print the scenes reached;
+                           --seed S repeats a run
   --device-model NAME      device model name (default "Linux"; "iPhone", "iPad" ...)
   --pixels WIDTHxHEIGHT    screen size in pixels, portrait, 64 to 8192 a side (default 640x1136)
   --documents DIR          documents folder (default $XDG_DATA_HOME/oxyra)
@@ -36,6 +39,8 @@ namespace {
 // Real screens stay below this on each side; a larger frame would need
 // gigabytes for its pixels alone.
 constexpr int kSmallestSide = 64, kLargestSide = 8192;
+// At a few frames an event, ten million events are days of virtual time.
+constexpr std::uint64_t kMostMonkeyEvents = 10'000'000;
 
 /// The value of a text of decimal digits only (no sign, blank or other
 /// character) that fits `T`; nothing otherwise, overflow included.
@@ -91,6 +96,10 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
             o.help = true;
         } else if (a == "--script") {
             if (!value(o.script)) return "--script needs a file";
+        } else if (a == "--monkey") {
+            if (!value(v) || !(o.monkey = wholeNumber<std::uint64_t>(v)) || *o.monkey < 1 ||
+                *o.monkey > kMostMonkeyEvents)
+                return "--monkey needs a number of events from 1 to " + std::to_string(kMostMonkeyEvents);
         } else if (a == "--device-model") {
             if (!value(o.model) || o.model.empty()) return "--device-model needs a name";
         } else if (a == "--pixels") {
@@ -122,7 +131,9 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
             return "unknown option " + a;
         }
     }
-    if (o.headless && o.script.empty()) return "--headless needs --script FILE";
+    if (o.monkey && !o.script.empty()) return "--script and --monkey do not go together";
+    if (o.monkey && !o.headless) return "--monkey needs --headless";
+    if (o.headless && o.script.empty() && !o.monkey) return "--headless needs --script FILE or --monkey N";
     return std::nullopt;
 }
 
@@ -182,6 +193,8 @@ int runCli(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    if (cli.headless && cli.monkey)
+        return runMonkey(appOptions(cli), *cli.monkey, cli.seed, !cli.documents.empty(), std::cout);
     if (cli.headless) return runHeadless(appOptions(cli), cli.script);
     return runWindow(appOptions(cli));
 }

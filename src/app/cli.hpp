@@ -15,6 +15,7 @@ struct CliOptions {
     std::string documents, temp, resources, configFile, contentHost;
     std::optional<std::int64_t> clock;
     std::optional<std::uint64_t> seed;
+    std::optional<std::uint64_t> monkey;  ///< --monkey N: events of a monkey run
     bool debug = false;
     bool help = false;
 };

@@ -60,6 +60,12 @@ Scene* SceneManager::find(const std::string& id) const {
     return it == live_.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> SceneManager::registered() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, f] : factories_) ids.push_back(id);
+    return ids;
+}
+
 std::vector<std::string> SceneManager::liveScenes() const {
     std::vector<std::string> ids;
     for (const auto& [id, s] : live_) ids.push_back(id);

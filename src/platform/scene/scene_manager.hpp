@@ -43,6 +43,8 @@ public:
 
     void registerScene(const std::string& id, Factory factory);
     [[nodiscard]] bool isRegistered(const std::string& id) const { return factories_.count(id) != 0; }
+    /// The identifiers of every registered scene, in alphabetical order.
+    [[nodiscard]] std::vector<std::string> registered() const;
 
     /// False (with a log line) when the identifier is unknown, the scene is
     /// already on screen, or it could not be built (its factory or create
