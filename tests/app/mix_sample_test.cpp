@@ -10,6 +10,7 @@
 #include "appdata/common/helper.hpp"
 #include "appdata/main/minigames/mix_sample.hpp"
 #include "support/app_harness.hpp"
+#include "support/manifest.hpp"
 #include "support/scene_probe.hpp"
 
 namespace oxyra::testing {
@@ -392,17 +393,6 @@ TEST_F(MixSample, AWholePlayStoresTheSumAndTheLastOkayLeadsToTheResults) {
 }
 
 // ---- layout and pictures ------------------------------------------------------------------
-
-/// Manifest outputs by device class.
-std::map<std::string, std::set<std::string>> manifestPaths() {
-    std::map<std::string, std::set<std::string>> out;
-    auto m = files::readJson(std::filesystem::path(OXYRA_ART_DIR) / "manifest.json");
-    if (!m) return out;
-    for (const auto& pic : (*m)["pictures"])
-        for (const auto& o : pic["outputs"])
-            for (const auto& [cls, size] : o["size"].items()) out[cls].insert(o["path"].get<std::string>());
-    return out;
-}
 
 TEST_F(MixSample, EachDeviceDrawsBuiltPicturesInTheirPlaces) {
 #ifndef OXYRA_HAVE_ART

@@ -6,20 +6,10 @@
 
 #include "appdata/common/header.hpp"
 #include "support/app_harness.hpp"
+#include "support/manifest.hpp"
 
 namespace oxyra::testing {
 namespace {
-
-/// Manifest outputs by device class.
-std::map<std::string, std::set<std::string>> manifestPaths() {
-    std::map<std::string, std::set<std::string>> out;
-    auto m = files::readJson(std::filesystem::path(OXYRA_ART_DIR) / "manifest.json");
-    if (!m) return out;
-    for (const auto& pic : (*m)["pictures"])
-        for (const auto& o : pic["outputs"])
-            for (const auto& [cls, size] : o["size"].items()) out[cls].insert(o["path"].get<std::string>());
-    return out;
-}
 
 TEST(Pictures, ScenesDrawOnlyBuiltPictures) {
 #ifndef OXYRA_HAVE_ART

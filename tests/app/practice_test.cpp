@@ -8,6 +8,7 @@
 #include "appdata/common/helper.hpp"
 #include "appdata/main/practice/main.hpp"
 #include "support/app_harness.hpp"
+#include "support/manifest.hpp"
 #include "support/scene_probe.hpp"
 
 namespace oxyra::testing {
@@ -230,17 +231,6 @@ TEST(Practice, TitleSizeFollowsTheLanguage) {
         EXPECT_EQ(appdata::practice::PracticeMenu::titleSize(ctx), lang == std::string("italian") ? 16 : 20)
             << lang;
     }
-}
-
-/// Manifest outputs by device class.
-std::map<std::string, std::set<std::string>> manifestPaths() {
-    std::map<std::string, std::set<std::string>> out;
-    auto m = files::readJson(std::filesystem::path(OXYRA_ART_DIR) / "manifest.json");
-    if (!m) return out;
-    for (const auto& pic : (*m)["pictures"])
-        for (const auto& o : pic["outputs"])
-            for (const auto& [cls, size] : o["size"].items()) out[cls].insert(o["path"].get<std::string>());
-    return out;
 }
 
 TEST(Practice, DrawsOnlyBuiltPicturesAndFitsTheScreen) {

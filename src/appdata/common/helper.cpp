@@ -66,6 +66,22 @@ void addFooter(AppContext& ctx, Group*, bool animate, double delayMs) {
         slide();
 }
 
+std::shared_ptr<Button> newSmallButton(AppContext& ctx, Group& parent, const std::string& labelKey,
+                                       std::function<void()> onRelease) {
+    const auto& fonts = ctx.app.fonts;
+    const std::string folder = "images/results/buttons/" + ctx.globals.DEVICE + "/";
+    return ctx.rt.widgets.newButton(&parent,
+                                    {.defaultFile = folder + "small_button.png",
+                                     .overFile = folder + "small_button_select.png",
+                                     .width = 145,
+                                     .height = 60,
+                                     .label = L(ctx, labelKey),
+                                     .font = fonts.imagoBoo,
+                                     .fontSize = fonts.sizes.smallButton,
+                                     .labelColor = ctx.app.colours.white.color(),
+                                     .onRelease = [fn = std::move(onRelease)](const TouchEvent&) { fn(); }});
+}
+
 std::shared_ptr<Rect> addBg(AppContext& ctx, Group& group, int grey) {
     const float g = static_cast<float>(grey) / 255.0f;
     auto r = ctx.rt.display.newRect(&group, 0, 0, ctx.globals.W, ctx.globals.H, Color{g, g, g});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appdata/app_context.hpp"
+#include "platform/widgets/button.hpp"
 
 namespace oxyra::appdata::helper {
 
@@ -26,6 +27,10 @@ std::string getLanguage(AppContext& ctx);
 /// the rest of the run. `animate`: hidden, then after `delayMs` shown and
 /// slid up into place over 1000 ms.
 void addFooter(AppContext& ctx, Group* ignored = nullptr, bool animate = false, double delayMs = 0);
+/// The 145 x 60 small button of the games and panels ("Start", "Okay"), with
+/// the translation of `labelKey` in the button font, into `parent`.
+std::shared_ptr<Button> newSmallButton(AppContext& ctx, Group& parent, const std::string& labelKey,
+                                       std::function<void()> onRelease);
 /// A rectangle of the grey level covering the content area, into `group`.
 std::shared_ptr<Rect> addBg(AppContext& ctx, Group& group, int grey);
 

@@ -62,19 +62,9 @@ void MiniGame::create(const Params& params) {
 }
 
 void MiniGame::buildStart() {
-    const auto& fonts = ctx.app.fonts;
-    const std::string folder = "images/results/buttons/" + ctx.globals.DEVICE + "/";
-    start_ = rt().widgets.newButton(&view(), {.defaultFile = folder + "small_button.png",
-                                              .overFile = folder + "small_button_select.png",
-                                              .width = 145,
-                                              .height = 60,
-                                              .label = helper::L(ctx, "Start"),
-                                              .font = fonts.imagoBoo,
-                                              .fontSize = fonts.sizes.smallButton,
-                                              .labelColor = ctx.app.colours.white.color(),
-                                              .onRelease = [this](const TouchEvent&) {
-                                                  if (currentStart_) rt().events.dispatch(*currentStart_);
-                                              }});
+    start_ = helper::newSmallButton(ctx, view(), "Start", [this] {
+        if (currentStart_) rt().events.dispatch(*currentStart_);
+    });
     start_->x = cx(), start_->y = ctx.globals.H - 100 + 30;
     start_->isVisible = false;
 }
@@ -95,19 +85,10 @@ void MiniGame::buildPanel() {
                   ctx.app.colours.black.color());
     panelBody_->anchorY = 0;
     panelBody_->x = W / 2, panelBody_->y = 100 + fonts.sizes.title;
-    const std::string folder = "images/results/buttons/" + ctx.globals.DEVICE + "/";
-    okay_ = rt().widgets.newButton(panel_.get(), {.defaultFile = folder + "small_button.png",
-                                                  .overFile = folder + "small_button_select.png",
-                                                  .width = 145,
-                                                  .height = 60,
-                                                  .label = helper::L(ctx, "Okay"),
-                                                  .font = fonts.imagoBoo,
-                                                  .fontSize = fonts.sizes.smallButton,
-                                                  .labelColor = ctx.app.colours.white.color(),
-                                                  .onRelease = [this](const TouchEvent&) {
-                                                      okay_->setEnabled(false);
-                                                      rt().events.dispatch(events::dismissFeedback);
-                                                  }});
+    okay_ = helper::newSmallButton(ctx, *panel_, "Okay", [this] {
+        okay_->setEnabled(false);
+        rt().events.dispatch(events::dismissFeedback);
+    });
     okay_->x = W / 2, okay_->y = H - 100 + 30;
     okay_->setEnabled(false);
     panel_->isVisible = false;

@@ -72,19 +72,10 @@ void QuestionScene::buildPanel() {
                           {"", fonts.imagoMed, fonts.sizes.feedback, s.questionW - 20, TextAlign::Center},
                           ctx.app.colours.black.color());
     feedback_->x = ctx.globals.halfW, feedback_->y = ctx.globals.halfH - 60;
-    const std::string folder = "images/results/buttons/" + ctx.globals.DEVICE + "/";
-    okay_ = rt().widgets.newButton(panel_.get(), {.defaultFile = folder + "small_button.png",
-                                                  .overFile = folder + "small_button_select.png",
-                                                  .width = 145,
-                                                  .height = 60,
-                                                  .label = helper::L(ctx, "Okay"),
-                                                  .font = fonts.imagoBoo,
-                                                  .fontSize = fonts.sizes.smallButton,
-                                                  .labelColor = ctx.app.colours.white.color(),
-                                                  .onRelease = [this](const TouchEvent&) {
-                                                      okay_->setEnabled(false);
-                                                      rt().events.dispatch(events::dismissFeedback);
-                                                  }});
+    okay_ = helper::newSmallButton(ctx, *panel_, "Okay", [this] {
+        okay_->setEnabled(false);
+        rt().events.dispatch(events::dismissFeedback);
+    });
     okay_->x = ctx.globals.halfW, okay_->y = cardsTop_ + height - 20 - 30;
     okay_->setEnabled(false);
     panel_->isVisible = false;
