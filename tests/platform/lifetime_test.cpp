@@ -76,10 +76,7 @@ private:
 class LifetimeTest : public ::testing::Test {
 protected:
     LifetimeTest() {
-        RuntimeOptions o;
-        o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
-        o.virtualTime = true;
-        rt = std::make_unique<Runtime>(std::move(o));
+        rt = std::make_unique<Runtime>(ptest::headlessOptions(dir));
         rt->scenes.registerScene("busy", [this] {
             return std::make_unique<BusyScene>(calls, server.url("/slow"), dir.path() / "page.png");
         });
@@ -157,10 +154,7 @@ TEST_F(LifetimeTest, ListenersEndAtTheExitWhileTimersRunUntilTheSceneGoes) {
 
 TEST(LifetimeOfAModule, EndsWithItsParentsListenersAndTakesInputOnlyWithIt) {
     ptest::ScratchDir dir;
-    RuntimeOptions o;
-    o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
-    o.virtualTime = true;
-    Runtime rt(std::move(o));
+    Runtime rt(ptest::headlessOptions(dir));
     Lifetime scene(rt.lifetimes());
     int taps = 0, pings = 0;
     {

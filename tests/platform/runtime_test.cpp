@@ -23,9 +23,7 @@ private:
 
 TEST(RuntimeFrame, RunsInputTimersTweensFramesPhysicsThenRemovals) {
     ptest::ScratchDir dir;
-    RuntimeOptions o;
-    o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
-    o.virtualTime = true;
+    RuntimeOptions o = ptest::headlessOptions(dir);
     o.pinnedStart = 1'700'000'000;
     Runtime rt(std::move(o));
     std::vector<std::string> log;
@@ -116,10 +114,7 @@ namespace {
 // moves or runs keeps it drawing every frame.
 TEST(RuntimeIdle, SleepsUntilTheNextTimerAndNotWhileAnythingMoves) {
     ptest::ScratchDir dir;
-    RuntimeOptions o;
-    o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
-    o.virtualTime = true;
-    Runtime rt(std::move(o));
+    Runtime rt(ptest::headlessOptions(dir));
     rt.accelerometer.setSource(std::make_unique<HeldMotion>());
     EXPECT_FALSE(rt.frame(10));  // nothing at all
     EXPECT_DOUBLE_EQ(rt.idleMs(1000), 1000);

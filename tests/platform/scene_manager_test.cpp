@@ -47,11 +47,9 @@ private:
     Recorder& rec_;
 };
 
-RuntimeOptions headlessOptions(const ptest::ScratchDir& dir) {
-    RuntimeOptions o;
+RuntimeOptions sceneTestOptions(const ptest::ScratchDir& dir) {
+    RuntimeOptions o = ptest::headlessOptions(dir);
     o.launch.contentWidth = kWidth;
-    o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
-    o.virtualTime = true;
     return o;
 }
 
@@ -78,7 +76,7 @@ protected:
     Recorder rec;
     double now = 0;
     ptest::ScratchDir dir;
-    Runtime rt{headlessOptions(dir)};
+    Runtime rt{sceneTestOptions(dir)};
     Stage& stage = rt.stage;
     Animator& animator = rt.animator;
     SceneManager& scenes = rt.scenes;

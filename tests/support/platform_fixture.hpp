@@ -20,6 +20,7 @@
 #include "platform/display/display.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/input/keyboard.hpp"
+#include "platform/services.hpp"
 #include "platform/system/paths.hpp"
 #include "platform/widgets/widgets.hpp"
 #include "support/temp_dir.hpp"
@@ -27,6 +28,14 @@
 namespace oxyra::ptest {
 
 using ScratchDir = testing::TempDir;
+
+/// A runtime on virtual time whose every folder is the scratch folder.
+inline ServicesOptions headlessOptions(const ScratchDir& dir) {
+    ServicesOptions o;
+    o.paths.resources = o.paths.documents = o.paths.temporary = dir.path();
+    o.virtualTime = true;
+    return o;
+}
 
 /// Collects the platform's log lines while alive.
 class LogCapture {
