@@ -25,8 +25,14 @@ class SourceError(ValueError):
     pass
 
 
+# A unit such as mmol/L must not break at its slash; CJK text may otherwise
+# break between any two characters. U+2060 (word joiner) holds them together.
+_UNIT_SLASH = re.compile(r"(?<=[A-Za-zµ%])/(?!\u2060)(?=[A-Za-z])")
+
+
 def markup(text):
     """Pango markup of a block's text: allowed tags kept, the rest escaped."""
+    text = _UNIT_SLASH.sub("/\u2060", text)
     out, pos = [], 0
     for m in _TAG.finditer(text):
         out.append(_escape(text[pos:m.start()]))

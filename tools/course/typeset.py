@@ -52,6 +52,7 @@ GAP = 8             # between blocks
 BOX_PAD = 8         # inside caution and key boxes
 BAR = 4             # their coloured left bar
 BULLET_INDENT = 14
+TABLE_SIZES = (12, 11, 10, 9)
 CELL_PAD = 5
 TOP, BOTTOM = 30, 14   # the viewer raises the page 20 units under the bar
 TOP_CONTINUED = 8
@@ -192,11 +193,16 @@ class Typesetter:
 
     def _table(self, b):
         fo = self.folder
-        pad = CELL_PAD * fo.f
-        widths = self._column_widths(b.rows)
+        # A table with many columns steps down in type size, to at most 3
+        # units smaller, until none of its words has to be broken.
+        for size in TABLE_SIZES:
+            widths, fits = self._column_widths(b.rows, size)
+            if fits:
+                break
+        pad = CELL_PAD * fo.f * size / TABLE_SIZES[0]
         rows = []
         for r, cells in enumerate(b.rows):
-            layouts = [self._layout(c, fo.size(BODY - 1), w - 2 * pad, bold=(r == 0))
+            layouts = [self._layout(c, fo.size(size), w - 2 * pad, bold=(r == 0))
                        for c, w in zip(cells, widths)]
             rows.append((layouts, max(self._height(l) for l in layouts) + 2 * pad))
         height = sum(h for _, h in rows)
@@ -218,30 +224,30 @@ class Typesetter:
             ctx.stroke()
         return Placed(height, draw)
 
-    def _column_widths(self, rows):
+    def _column_widths(self, rows, size):
         # Every column is at least as wide as its longest word (the header's
         # in bold), so no word is broken; the rest of the width goes to the
         # columns in proportion to how much more their longest cell wants.
         fo = self.folder
-        pad2 = 2 * CELL_PAD * fo.f
+        pad2 = 2 * CELL_PAD * fo.f * size / TABLE_SIZES[0]
         least, want = [], []
         for c in range(len(rows[0])):
             cells = [(rows[r][c], r == 0) for r in range(len(rows))]
-            least.append(max([self._cell_width(m, bold, words=True) for m, bold in cells] +
-                             [3 * fo.size(BODY - 1)]) + pad2)
-            want.append(max(self._cell_width(m, bold, words=False) for m, bold in cells) + pad2)
+            least.append(max([self._cell_width(m, bold, size, words=True) for m, bold in cells] +
+                             [2 * fo.size(size)]) + pad2)
+            want.append(max(self._cell_width(m, bold, size, words=False) for m, bold in cells) + pad2)
         if sum(least) >= fo.column:
-            return [fo.column * x / sum(least) for x in least]
+            return [fo.column * x / sum(least) for x in least], False
         spare = fo.column - sum(least)
         extra = [w - l for w, l in zip(want, least)]
         if sum(extra) <= spare:
             # Everything fits on one line: share the leftover evenly.
-            return [w + (spare - sum(extra)) / len(want) for w in want]
-        return [l + spare * e / sum(extra) for l, e in zip(least, extra)]
+            return [w + (spare - sum(extra)) / len(want) for w in want], True
+        return [l + spare * e / sum(extra) for l, e in zip(least, extra)], True
 
-    def _cell_width(self, markup, bold, words):
+    def _cell_width(self, markup, bold, size, words):
         # The widest word (or the whole cell on one line) at the table's size.
-        layout = self._layout(markup, self.folder.size(BODY - 1), 100000, bold=bold)
+        layout = self._layout(markup, self.folder.size(size), 100000, bold=bold)
         if not words:
             return layout.get_extents()[1].width / Pango.SCALE
         # Words are the runs of characters between white space (Pango's own
@@ -251,7 +257,7 @@ class Typesetter:
         widest, start = 0.0, None
         for i in range(len(text) + 1):
             # A line may break between any two CJK characters, so they end words too.
-            white = i == len(text) or text[i].isspace() or _breaks_anywhere(text[i])
+            white = i == len(text) or text[i] in " \t\n\u2009" or _breaks_anywhere(text[i])
             if start is None and not white:
                 start = i
             elif start is not None and white:
