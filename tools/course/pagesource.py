@@ -30,9 +30,17 @@ class SourceError(ValueError):
 _UNIT_SLASH = re.compile(r"(?<=[A-Za-zµ%])/(?!\u2060)(?=[A-Za-z])")
 
 
+# Nor does a number part from its unit ("13 %", "5.3 kPa") or a range at its
+# dash ("35–45").
+_NUMBER_UNIT = re.compile(r"(?<=\d) (?=(?:%|‰|°C|mmol|µmol|nmol|mmHg|kPa|g/|mg|mL|ml|L\b|l\b|min|cm|mm|IU|UI|IE|h\b|s\b))")
+_RANGE_DASH = re.compile(r"(?<=\d)–(?=\d)")
+
+
 def markup(text):
     """Pango markup of a block's text: allowed tags kept, the rest escaped."""
     text = _UNIT_SLASH.sub("/\u2060", text)
+    text = _NUMBER_UNIT.sub("\u00a0", text)
+    text = _RANGE_DASH.sub("–\u2060", text)
     out, pos = [], 0
     for m in _TAG.finditer(text):
         out.append(_escape(text[pos:m.start()]))
