@@ -197,7 +197,7 @@ def _served_name(folder, lang, path, scale):
 def _task_key(inputs, lang, entry):
     h = hashlib.sha256(inputs.tool_hash.encode())
     h.update(json.dumps(entry, sort_keys=True).encode())
-    for candidate in {lang, "english"}:
+    for candidate in sorted({lang, "english"}):
         text, _, _ = inputs.source(candidate, entry)
         h.update(text.encode())
     import re
