@@ -5,24 +5,43 @@
 //   Helpers   - error texts, temporary names, request checks
 //   Impl      - the queues, get(), cancel, pump() (event thread)
 //   Worker    - the curl multi loop (worker thread)
+//   Flushers  - finished bodies to disk (flusher threads)
 //
 // Threads. The event thread owns the jobs (the handles' entries), the list of
 // results being delivered and every callback. The worker owns the curl multi
-// handle, the easy handles and the open temporary files. They meet only in
-// `commands_` (start/cancel, event -> worker) and `results_` (worker -> event),
-// both guarded by `mutex_`, which neither side holds while doing real work, so
-// pump() never waits for the network. curl_multi_wakeup() interrupts the
-// worker's poll when a command arrives.
+// handle, its share handle, the easy handles and the temporary files being
+// written. A few flushers each own the finished file they are flushing; they
+// are several because the disk commits fdatasync()s that arrive together in one
+// go (80 small files: ~250 ms one after another on a busy disk, ~25 ms four at
+// a time). They all meet only in `commands_` (start/cancel, event -> worker),
+// `flushing_` (worker -> flushers) and `results_` (worker and flushers ->
+// event), all guarded by `mutex_`, which nobody holds while doing real work, so
+// pump() never waits for the network and the network never waits for the disk.
+// curl_multi_wakeup() interrupts the worker's poll when a command arrives;
+// `flushWanted_` wakes a flusher.
+//
+// Connections. All transfers live in one multi handle, so they share its
+// connection cache: HTTP/1.1 connections are reused, at most
+// maxHostConnections per host, and kept open between downloads (MAXCONNECTS:
+// curl's default, four per running transfer, closes idle ones while the last
+// transfers of a batch end). An HTTPS server that speaks HTTP/2 gets one
+// connection for everything (PIPEWAIT: a new transfer waits until the first
+// connection's TLS handshake tells whether it multiplexes, rather than opening
+// its own). TLS sessions are shared too, so a reconnect resumes.
 //
 // Temporary files. The event thread chooses the name when a download starts;
-// the worker creates it (O_EXCL), writes it, flushes it to disk and closes it.
-// A finished body stays under the temporary name until pump() renames it over
-// the destination right before the callback, so a cancel that comes after the
-// transfer finished but before delivery still leaves the destination as it
-// was. Whoever learns that a body is unwanted removes its file: cancel() at
+// the worker creates it (O_EXCL) and writes it; a flusher flushes it to disk
+// and closes it. A finished body stays under the temporary name until pump()
+// renames it over the destination right before the callback, so a cancel that
+// comes after the transfer finished but before delivery still leaves the
+// destination as it was. Whoever learns that a body is unwanted removes its file: cancel() at
 // once (the worker may still be writing to the now nameless file), the worker
-// on a failure or a cancel it applies, pump() for a result whose job is gone,
-// the destructor for everything left.
+// on a failure or a cancel it applies, a flusher when flushing fails, pump()
+// for a result whose job is gone, the destructor for everything left.
+//
+// What is stored. Only a whole body with a 2xx status (or a whole file://
+// file) goes on to the flushers. The body of an error status is read and thrown
+// away, which keeps the connection usable; the size cap counts it all the same.
 
 #include "platform/net/downloader.hpp"
 
@@ -30,6 +49,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,9 +57,11 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -81,24 +103,61 @@ bool isDigits(std::string_view s, std::size_t maxLength) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-/// Why a request is refused before it reaches the network; empty if it is not.
-std::string refusal(const std::string& url, const fs::path& destination) {
+/// The URL's scheme in lower case ("" when it has none).
+std::string schemeOf(const std::string& url) {
     const auto sep = url.find("://");
     std::string scheme = sep == std::string::npos ? std::string() : url.substr(0, sep);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https")
-        return "only http:// and https:// URLs can be downloaded: \"" + url + "\"";
+    return scheme;
+}
+
+/// Why a request is refused before it reaches the network; empty if it is not.
+std::string refusal(const std::string& scheme, const std::string& url, const fs::path& destination,
+                    bool allowFile) {
+    if (scheme != "http" && scheme != "https" && !(allowFile && scheme == "file"))
+        return std::string(allowFile ? "only http://, https:// and file://" : "only http:// and https://") +
+               " URLs can be downloaded: \"" + url + "\"";
     if (!destination.is_absolute() || !destination.has_filename())
         return "the destination must be an absolute file path: \"" + destination.string() + "\"";
     return {};
 }
 
+/// Why the file a file:// URL names is not read; empty if it may be. curl would
+/// block on a pipe and read a device without end, so only regular files pass.
+/// A URL that curl cannot take apart passes: curl's own error says why.
+std::string unreadableFile(const std::string& url) {
+    CURLU* u = curl_url();
+    char* path = nullptr;
+    std::string why;
+    if (u != nullptr && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK) {
+        struct stat st {};
+        if (::stat(path, &st) != 0)
+            why = "cannot read \"" + std::string(path) + "\": " + errnoText(errno);
+        else if (!S_ISREG(st.st_mode))
+            why = "not a regular file: \"" + std::string(path) + "\"";
+    }
+    curl_free(path);
+    curl_url_cleanup(u);
+    return why;
+}
+
+/// "32 MiB", "1500 KiB" or "1000001 bytes", as exact as the number is.
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes != 0 && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes != 0 && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool isSuccessStatus(long status) { return status >= 200 && status <= 299; }
+
 struct Command {
     enum Kind { Start, Cancel } kind;
     std::uint64_t id;
-    std::string url;  // Start only
-    fs::path part;    // Start only
+    std::string url;     // Start only
+    fs::path part;       // Start only
+    std::string scheme;  // Start only: "http", "https" or "file"
 };
 
 /// What the worker reports about one download.
@@ -110,12 +169,24 @@ struct Finished {
     fs::path part;  // set when a complete body waits under this name
 };
 
+/// A complete body on its way to the disk: a flusher's part of a result.
+struct Flushing {
+    Finished finished;
+    int fd = -1;
+};
+
 /// Worker-side state of one running transfer.
 struct Transfer {
     std::uint64_t id = 0;
     CURL* easy = nullptr;
     int fd = -1;
     fs::path part;
+    bool http = true;           // false for file://, which has no status
+    std::uint64_t maxBody = 0;  // bytes
+    std::uint64_t received = 0;
+    bool statusChecked = false;
+    bool discard = false;   // an error status: the body is read, never written
+    bool tooLarge = false;  // stopped by the cap
     int writeErrno = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
 };
@@ -123,6 +194,22 @@ struct Transfer {
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t len = size * count;
+    // curl skips the bodies of the redirects it follows, so the first bytes
+    // are the final response's.
+    if (!t->statusChecked) {
+        t->statusChecked = true;
+        long status = 0;
+        if (t->http) curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        t->discard = t->http && !isSuccessStatus(status);
+    }
+    // curl refuses an announced length over the cap by itself; this catches
+    // the bodies that come without one.
+    if (len > t->maxBody - t->received) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->received += len;
+    if (t->discard) return len;
     std::size_t done = 0;
     while (done < len) {
         const ssize_t n = ::write(t->fd, data + done, len - done);
@@ -139,6 +226,8 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
 std::string describe(CURLcode code, const Transfer& t) {
     if (code == CURLE_WRITE_ERROR && t.writeErrno != 0)
         return "cannot write the file: " + errnoText(t.writeErrno);
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return "the download is larger than the " + sizeText(t.maxBody) + " allowed";
     // curl's own words for the kind of failure, then its details if they add any.
     std::string text = curl_easy_strerror(code);
     const std::string details = t.errbuf;
@@ -150,7 +239,8 @@ std::string describe(CURLcode code, const Transfer& t) {
     if (code == CURLE_COULDNT_CONNECT || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR) {
         long osErrno = 0;
         curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osErrno);
-        if (osErrno != 0) text += ": " + errnoText(static_cast<int>(osErrno));
+        const std::string reason = osErrno != 0 ? errnoText(static_cast<int>(osErrno)) : std::string();
+        if (!reason.empty() && text.find(reason) == std::string::npos) text += ": " + reason;
     }
     return text;
 }
@@ -192,18 +282,26 @@ private:
     // Worker thread.
     void run();
     void start(Command& command, std::vector<Finished>& done);
-    void collect(std::vector<Finished>& done);
-    Finished finish(Transfer& t, CURLcode code);
+    bool collect(std::vector<Finished>& done, std::vector<Flushing>& flush);
+    void finish(Transfer& t, CURLcode code, std::vector<Finished>& done, std::vector<Flushing>& flush);
     void abandon(Transfer& t);
     Finished failStart(Transfer& t, std::string error);
 
+    // Flusher threads.
+    void flushLoop();
+    static Finished flushed(Flushing item);
+
     const DownloaderOptions options_;
     CURLM* multi_ = nullptr;
+    CURLSH* share_ = nullptr;
 
     mutable std::mutex mutex_;
     std::vector<Command> commands_;  // guarded by mutex_
     std::vector<Finished> results_;  // guarded by mutex_
-    bool stopping_ = false;          // guarded by mutex_
+    std::deque<Flushing> flushing_;  // guarded by mutex_
+    bool stopping_ = false;          // guarded by mutex_: the worker ends
+    bool flushStop_ = false;         // guarded by mutex_: the flushers end (after the worker)
+    std::condition_variable flushWanted_;
 
     // Event thread only.
     std::unordered_map<std::uint64_t, std::shared_ptr<Job>> jobs_;
@@ -214,6 +312,7 @@ private:
     // Worker thread only.
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers_;
 
+    std::vector<std::thread> flushers_;
     std::thread worker_;  // last: starts after everything above exists
 };
 
@@ -221,11 +320,20 @@ Downloader::Impl::Impl(DownloaderOptions options) : options_(std::move(options))
     // Reference-counted by libcurl; thread-safe in this version.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
-    if (multi_ == nullptr) {
+    share_ = curl_share_init();
+    if (multi_ == nullptr || share_ == nullptr) {
+        curl_multi_cleanup(multi_);
+        curl_share_cleanup(share_);
         curl_global_cleanup();
         throw std::runtime_error("curl_multi_init failed");
     }
+    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
     curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxHostConnections);
+    // Idle connections kept for the next downloads: a few hosts' worth.
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, std::max(16L, 2 * options_.maxHostConnections));
+    // Only the worker uses the share handle, so it needs no locks.
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    for (int i = 0; i < 4; ++i) flushers_.emplace_back([this] { flushLoop(); });
     worker_ = std::thread([this] { run(); });
 }
 
@@ -236,6 +344,18 @@ Downloader::Impl::~Impl() {
     }
     curl_multi_wakeup(multi_);
     worker_.join();  // the worker has closed and removed every file it had open
+    {
+        std::lock_guard lock(mutex_);
+        flushStop_ = true;
+    }
+    flushWanted_.notify_all();
+    for (auto& f : flushers_) f.join();
+    // Left waiting for a flusher: cancelled like everything else.
+    for (auto& item : flushing_) {
+        ::close(item.fd);
+        std::error_code ec;
+        fs::remove(item.finished.part, ec);
+    }
 
     std::error_code ec;
     for (auto& r : results_)
@@ -248,6 +368,7 @@ Downloader::Impl::~Impl() {
     }
     jobs_.clear();  // the handles' weak references expire here
     curl_multi_cleanup(multi_);
+    curl_share_cleanup(share_);  // after every easy handle that used it
     curl_global_cleanup();
 }
 
@@ -260,12 +381,13 @@ Handle Downloader::Impl::get(const std::string& url, const fs::path& destination
     job->onEnd = std::move(onEnd);
     jobs_.emplace(job->id, job);
 
-    if (std::string why = refusal(url, destination); !why.empty()) {
+    const std::string scheme = schemeOf(url);
+    if (std::string why = refusal(scheme, url, destination, options_.allowFileScheme); !why.empty()) {
         delivering_.push_back(Finished{job->id, true, std::move(why), 0, {}});
         return Handle(job);
     }
     job->part = temporaryPathFor(destination);
-    send(Command{Command::Start, job->id, url, job->part});
+    send(Command{Command::Start, job->id, url, job->part, scheme});
     return Handle(job);
 }
 
@@ -286,7 +408,7 @@ void Downloader::Impl::cancel(Job& job) {
     if (!job.part.empty()) {
         std::error_code ec;
         fs::remove(job.part, ec);
-        send(Command{Command::Cancel, job.id, {}, {}});
+        send(Command{Command::Cancel, job.id, {}, {}, {}});
     }
     jobs_.erase(job.id);
 }
@@ -330,6 +452,7 @@ void Downloader::Impl::deliver(Finished f) {
     if (f.isError) {
         result.isError = true;
         result.error = std::move(f.error);
+        result.status = f.status;  // an error status, or 0
     } else {
         fs::rename(f.part, job->destination, ec);  // atomic: old file or new file, never half
         if (ec) {
@@ -356,6 +479,7 @@ void Downloader::Impl::run() {
 
     std::vector<Command> commands;
     std::vector<Finished> done;
+    std::vector<Flushing> flush;
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -378,12 +502,20 @@ void Downloader::Impl::run() {
 
         int running = 0;
         curl_multi_perform(multi_, &running);
-        collect(done);
-        if (!done.empty()) {
+        const bool finishedSome = collect(done, flush);
+        if (!done.empty() || !flush.empty()) {
             std::lock_guard lock(mutex_);
             for (auto& f : done) results_.push_back(std::move(f));
+            for (auto& f : flush) flushing_.push_back(std::move(f));
         }
+        if (flush.size() == 1) flushWanted_.notify_one();
+        if (flush.size() > 1) flushWanted_.notify_all();
         done.clear();
+        flush.clear();
+        // Removing a finished transfer lets one waiting for a connection go on,
+        // but curl's timers do not tell the poll so (it slept its whole second
+        // in ~3% of 80-file batches): perform again first.
+        if (finishedSome) continue;
         // Sleeps until a socket is ready, curl's next timeout, or a wakeup.
         curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
@@ -395,6 +527,14 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
     auto t = std::make_unique<Transfer>();
     t->id = c.id;
     t->part = std::move(c.part);
+    t->http = c.scheme != "file";
+    t->maxBody = options_.maxBodyBytes;
+    if (!t->http) {
+        if (std::string why = unreadableFile(c.url); !why.empty()) {
+            done.push_back(Finished{t->id, true, std::move(why), 0, {}});
+            return;
+        }
+    }
     t->fd = ::open(t->part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (t->fd < 0) {
         const int err = errno;
@@ -408,11 +548,20 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
         return;
     }
     CURL* e = t->easy;
+    const auto maxFileSize = static_cast<curl_off_t>(
+        std::min<std::uint64_t>(options_.maxBodyBytes, std::numeric_limits<curl_off_t>::max()));
     const CURLcode set[] = {
         curl_easy_setopt(e, CURLOPT_URL, c.url.c_str()),
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L),
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR,
+                         options_.allowFileScheme ? "http,https,file" : "http,https"),
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS)),
+        // Only TLS can offer HTTP/2 (by ALPN). Over plain HTTP/1.1, curl would
+        // hold every other download back until the first one had finished.
+        curl_easy_setopt(e, CURLOPT_PIPEWAIT, c.scheme == "https" ? 1L : 0L),
+        curl_easy_setopt(e, CURLOPT_SHARE, share_),
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, maxFileSize),
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L),
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L),
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L),
@@ -453,7 +602,8 @@ Finished Downloader::Impl::failStart(Transfer& t, std::string error) {
     return Finished{t.id, true, std::move(error), 0, {}};
 }
 
-void Downloader::Impl::collect(std::vector<Finished>& done) {
+bool Downloader::Impl::collect(std::vector<Finished>& done, std::vector<Flushing>& flush) {
+    bool any = false;
     int left = 0;
     while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
@@ -464,43 +614,45 @@ void Downloader::Impl::collect(std::vector<Finished>& done) {
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
         const auto id = static_cast<Transfer*>(priv)->id;
         const auto it = transfers_.find(id);
-        done.push_back(finish(*it->second, code));
+        finish(*it->second, code, done, flush);
         transfers_.erase(it);
+        any = true;
     }
+    return any;
 }
 
-Finished Downloader::Impl::finish(Transfer& t, CURLcode code) {
+void Downloader::Impl::finish(Transfer& t, CURLcode code, std::vector<Finished>& done,
+                              std::vector<Flushing>& flush) {
     Finished f;
     f.id = t.id;
     curl_multi_remove_handle(multi_, t.easy);
-    if (code == CURLE_OK) {
-        // A 404 or 500 arrives as CURLE_OK too: the status says what it was.
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &f.status);
-        // On disk before the rename, so a crash cannot leave a short file
-        // under the destination's name.
-        if (::fdatasync(t.fd) != 0) {
-            f.isError = true;
-            f.error = "cannot write the file: " + errnoText(errno);
-        }
-    } else {
+    long status = 0;
+    if (t.http) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    // Whether the final response's status is known to be the one that counts:
+    // the answer came in full, or was stopped while its body was read.
+    const bool answered = code == CURLE_OK || t.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+    if (answered && t.http && !isSuccessStatus(status)) {
+        f.isError = true;
+        f.error = "HTTP " + std::to_string(status);
+        f.status = status;
+    } else if (code != CURLE_OK) {
         f.isError = true;
         f.error = describe(code, t);
+    } else {
+        f.status = status;
     }
-    if (::close(t.fd) != 0 && !f.isError) {
-        f.isError = true;
-        f.error = "cannot write the file: " + errnoText(errno);
-    }
-    t.fd = -1;
     curl_easy_cleanup(t.easy);
     t.easy = nullptr;
-    std::error_code ec;
     if (f.isError) {
+        ::close(t.fd);
+        std::error_code ec;
         fs::remove(t.part, ec);
-        f.status = 0;
+        done.push_back(std::move(f));
     } else {
         f.part = t.part;
+        flush.push_back(Flushing{std::move(f), t.fd});
     }
-    return f;
+    t.fd = -1;
 }
 
 void Downloader::Impl::abandon(Transfer& t) {
@@ -511,6 +663,44 @@ void Downloader::Impl::abandon(Transfer& t) {
     t.fd = -1;
     std::error_code ec;
     fs::remove(t.part, ec);
+}
+
+// ---------------------------------------------------------------- Flushers
+void Downloader::Impl::flushLoop() {
+    for (;;) {
+        Flushing item;
+        {
+            std::unique_lock lock(mutex_);
+            flushWanted_.wait(lock, [this] { return flushStop_ || !flushing_.empty(); });
+            if (flushStop_) return;  // the destructor takes what is left
+            item = std::move(flushing_.front());
+            flushing_.pop_front();
+        }
+        Finished f = flushed(std::move(item));
+        std::lock_guard lock(mutex_);
+        results_.push_back(std::move(f));
+    }
+}
+
+Finished Downloader::Impl::flushed(Flushing item) {
+    Finished f = std::move(item.finished);
+    // On disk before the rename, so a crash cannot leave a short file under
+    // the destination's name.
+    if (::fdatasync(item.fd) != 0) {
+        f.isError = true;
+        f.error = "cannot write the file: " + errnoText(errno);
+    }
+    if (::close(item.fd) != 0 && !f.isError) {
+        f.isError = true;
+        f.error = "cannot write the file: " + errnoText(errno);
+    }
+    if (f.isError) {
+        std::error_code ec;
+        fs::remove(f.part, ec);
+        f.part.clear();
+        f.status = 0;
+    }
+    return f;
 }
 
 // ---------------------------------------------------------------- Downloader
@@ -534,14 +724,17 @@ long long partialDownloadOwner(std::string_view fileName) {
 }
 
 Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
-Downloader::Downloader(DownloaderOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Downloader::Downloader(DownloaderOptions options) : options_(std::move(options)) {}
 Downloader::~Downloader() = default;
 
 Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
+    if (!impl_) impl_ = std::make_unique<Impl>(options_);
     return impl_->get(url, destination, std::move(onEnd));
 }
-void Downloader::pump() { impl_->pump(); }
-std::size_t Downloader::active() const { return impl_->active(); }
-std::size_t Downloader::ready() const { return impl_->ready(); }
+void Downloader::pump() {
+    if (impl_) impl_->pump();
+}
+std::size_t Downloader::active() const { return impl_ ? impl_->active() : 0; }
+std::size_t Downloader::ready() const { return impl_ ? impl_->ready() : 0; }
 
 }  // namespace oxyra::net

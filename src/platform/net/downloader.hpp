@@ -2,19 +2,36 @@
 // HTTP and HTTPS downloads into files, many at once, without stalling a frame.
 //
 // The transfers run on one worker thread owned by the Downloader (libcurl's
-// multi interface lives there, inside downloader.cpp). The event thread starts
-// and cancels downloads and, once per frame, calls pump(), which hands over the
-// results the worker has queued and calls their callbacks. So every callback
-// runs on the event thread, from pump(), and never inside get().
+// multi interface lives there, inside downloader.cpp); a second thread of its
+// own flushes finished bodies to disk, so that the network never waits for
+// the disk. The event thread starts and cancels downloads and, once per frame,
+// calls pump(), which hands over the results the worker has queued and calls
+// their callbacks. So every callback runs on the event thread, from pump(),
+// and never inside get().
 //
 // A body is written to a temporary file beside its destination
 // ("<destination>.part-<pid>-<tag>-<n>") and moved into place by pump() just
 // before the callback is called. A cancelled, failed or abandoned download never
 // leaves the temporary file behind and never touches the destination; only a
 // killed process does, and partialDownloadOwner() lets the next start find it.
-
+//
+// Only a whole body with a 2xx status is stored. Everything else is a failure
+// (isError) that stores nothing:
+//
+//   what happened                          error              status
+//   server answered 404, 500, 301 ...      "HTTP 404" ...     404 ...
+//   body over maxBodyBytes                 "... larger than"  0
+//   refused, reset, timed out, cut short,  curl's words       0
+//   TLS not trusted, redirect off http(s)
+//   file:// missing or not a regular file  the reason         0
+//
+// Many downloads to one host share its connections: they are kept open between
+// downloads, at most maxHostConnections at a time, and an HTTPS server that
+// speaks HTTP/2 carries them all on one connection (new downloads wait for its
+// handshake rather than opening connections of their own).
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,9 +44,10 @@ namespace oxyra::net {
 
 /// How one download ended.
 struct DownloadResult {
-    bool isError = false;        // true: network, TLS or file error, see error
-    std::string error;           // human-readable error text when isError
-    long status = 0;             // final HTTP status (after redirects) when !isError
+    bool isError = false;        // true: nothing was stored, see error
+    std::string error;           // short, readable error text when isError ("HTTP 404")
+    long status = 0;             // final HTTP status (after redirects) when the server answered
+                                 // in full: 2xx, or the error status; 0 otherwise and for file://
     std::string url;             // the URL that was asked for
     std::filesystem::path file;  // the destination
 };
@@ -47,11 +65,17 @@ struct DownloaderOptions {
     long lowSpeedLimit = 1;
     std::chrono::seconds lowSpeedTime{30};
     /// Connections opened to one host at the same time; further downloads to it
-    /// wait their turn (all of them still complete).
+    /// wait their turn or share an HTTP/2 connection (all of them still complete).
     long maxHostConnections = 8;
+    /// A body larger than this (announced or received) fails and is not stored.
+    /// Far above any course image; tests lower it.
+    std::uint64_t maxBodyBytes = std::uint64_t{32} << 20;
     /// PEM file of trusted certificate authorities, replacing the system's
     /// store. Empty: the system's store.
     std::string caBundle;
+    /// Also fetch file:// URLs (the app's built-in course tree); only regular
+    /// files are read. Redirects never lead to one, whatever this says.
+    bool allowFileScheme = false;
 };
 
 /// The pid of the process whose download wrote to a temporary file of this
@@ -60,22 +84,24 @@ long long partialDownloadOwner(std::string_view fileName);
 
 class Downloader {
 public:
-    /// Starts the worker thread.
+    /// The worker threads (and libcurl) start with the first download, so an
+    /// app that downloads nothing yet starts without them.
     Downloader();
     explicit Downloader(DownloaderOptions options);
     /// Cancels every download (no callbacks), removes their temporary files and
-    /// joins the worker. Handles that outlive the Downloader stay harmless.
+    /// joins its threads. Handles that outlive the Downloader stay harmless.
     /// Must not be called from inside one of its callbacks.
     ~Downloader();
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
 
-    /// Starts a GET of `url` (http:// or https:// only, redirects followed up to
-    /// 5 times) into `destination`, an absolute path whose folder exists.
+    /// Starts a GET of `url` (http:// or https://, and file:// when the options
+    /// allow it; redirects followed up to 5 times, to http(s) only) into
+    /// `destination`, an absolute path whose folder exists.
     /// Event thread only. Never calls `onEnd` itself: a URL or destination that
     /// is refused at once ends with an error result on the next pump().
-    /// Any HTTP status "ends" the download with its body stored in the file
-    /// (a 404 page included); callers decide what a status means.
+    /// Success means a whole 2xx body (or file) is at `destination`; on any
+    /// failure, an error status included, the destination is left as it was.
     /// The returned handle cancels the download: after cancel() the callback is
     /// never called and neither the destination nor a temporary file is left
     /// changed, even if the transfer had already finished but was not yet
@@ -100,6 +126,7 @@ public:
     class Impl;  // defined in downloader.cpp, where libcurl is
 
 private:
+    DownloaderOptions options_;  // for the Impl made by the first get()
     std::unique_ptr<Impl> impl_;
 };
 

@@ -9,18 +9,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "faulty_server.hpp"
 #include "http_test_server.hpp"
+#include "nginx_test_server.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -28,7 +34,9 @@ using oxyra::Handle;
 using oxyra::net::Downloader;
 using oxyra::net::DownloaderOptions;
 using oxyra::net::DownloadResult;
+using oxyra::test::FaultyServer;
 using oxyra::test::HttpTestServer;
+using oxyra::test::NginxTestServer;
 using oxyra::test::testBody;
 
 namespace {
@@ -149,7 +157,7 @@ TEST_F(DownloaderTest, StoresBodiesExactlyAndReportsOnceFromPump) {
         {"/data/1/2", testBody(1, 2)},
         {"/data/300001/3", testBody(300001, 3)},  // many writes, not a multiple of any buffer
         {"/redirect/5", "landed"},                // five redirects are followed
-        {"/missing", "no such page"},             // a 404 ends too, its body stored
+        {"/status/203", "status 203"},            // any 2xx is a success
     };
     std::vector<Handle> handles;
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -164,7 +172,7 @@ TEST_F(DownloaderTest, StoresBodiesExactlyAndReportsOnceFromPump) {
         SCOPED_TRACE(cases[i].path);
         const auto& r = results.byUrl.at(server.url(cases[i].path));
         EXPECT_FALSE(r.isError) << r.error;
-        EXPECT_EQ(r.status, cases[i].path == "/missing" ? 404 : 200);
+        EXPECT_EQ(r.status, cases[i].path == "/status/203" ? 203 : 200);
         EXPECT_EQ(r.file, dir / ("f" + std::to_string(i)));
         ASSERT_TRUE(fs::exists(r.file));
         EXPECT_EQ(readFile(r.file), cases[i].body);
@@ -177,21 +185,52 @@ TEST_F(DownloaderTest, StoresBodiesExactlyAndReportsOnceFromPump) {
     EXPECT_EQ(results.calls, int(cases.size()));
 }
 
-TEST_F(DownloaderTest, SixtyAtOnceAllEndWithTheirOwnContent) {
-    constexpr int n = 60;
-    std::vector<Handle> handles;
-    for (int i = 0; i < n; ++i)
-        handles.push_back(downloader.get(server.url("/data/102400/" + std::to_string(i)),
-                                         dir / ("file" + std::to_string(i) + ".bin"), results.record()));
-    ASSERT_TRUE(pumpUntil(downloader, [&] { return results.calls == n; }));
-    for (int i = 0; i < n; ++i) {
-        const auto& r = results.byUrl.at(server.url("/data/102400/" + std::to_string(i)));
-        ASSERT_FALSE(r.isError) << r.error;
-        EXPECT_EQ(r.status, 200);
-        EXPECT_EQ(readFile(r.file), testBody(102400, i)) << r.file;
+TEST_F(DownloaderTest, EightyAtOnceAllEndWithTheirOwnContentOverFewReusedConnections) {
+    // A course download: 80 at once to one host, then, as the next visit
+    // does, 80 more. They share the default 8 connections, which stay open
+    // from the first batch to the second.
+    constexpr int n = 80;
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE("batch " + std::to_string(batch));
+        Results got;
+        std::vector<Handle> handles;
+        for (int i = 0; i < n; ++i)
+            handles.push_back(downloader.get(server.url("/data/102400/" + std::to_string(batch * n + i)),
+                                             dir / ("file" + std::to_string(i) + ".bin"), got.record()));
+        ASSERT_TRUE(pumpUntil(downloader, [&] { return got.calls == n; }));
+        for (int i = 0; i < n; ++i) {
+            const auto& r = got.byUrl.at(server.url("/data/102400/" + std::to_string(batch * n + i)));
+            ASSERT_FALSE(r.isError) << r.error;
+            EXPECT_EQ(r.status, 200);
+            EXPECT_EQ(readFile(r.file), testBody(102400, batch * n + i)) << r.file;
+        }
+        EXPECT_EQ(downloader.active(), 0u);
+        EXPECT_TRUE(partFiles(dir.path()).empty());
+        EXPECT_LE(server.dataConnections(), DownloaderOptions{}.maxHostConnections);
     }
-    EXPECT_EQ(downloader.active(), 0u);
-    EXPECT_TRUE(partFiles(dir.path()).empty());
+}
+
+/// A download that goes on and on must not hold back the ones started with
+/// it: they take connections of their own (or share it, over HTTP/2). All start
+/// in the same frame, before anything tells whether the server multiplexes.
+void expectOthersPassALongDownload(HttpTestServer& server, const fs::path& dir,
+                                   const DownloaderOptions& options) {
+    Downloader d(options);
+    Results got;
+    Handle slow = d.get(server.url("/slow"), dir / "slow", got.record());
+    std::vector<Handle> handles;
+    for (int i = 0; i < 20; ++i)
+        handles.push_back(d.get(server.url("/data/3000/" + std::to_string(i)),
+                                dir / ("d" + std::to_string(i)), got.record()));
+    ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 20; }));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(readFile(dir / ("d" + std::to_string(i))), testBody(3000, i));
+    EXPECT_EQ(server.slowStarted, 1);
+    EXPECT_TRUE(slow.active());
+    slow.cancel();
+}
+
+TEST_F(DownloaderTest, ALongDownloadDoesNotHoldBackTheNextOnes) {
+    expectOthersPassALongDownload(server, dir.path(), {});
 }
 
 // ------------------------------------------------------------ failures
@@ -268,6 +307,232 @@ TEST_F(DownloaderTest, ServerThatStopsSendingEndsInTimeoutError) {
     EXPECT_NE(r.error.find("imeout"), std::string::npos) << r.error;
     EXPECT_FALSE(fs::exists(dir / "stalled"));
     EXPECT_TRUE(partFiles(dir.path()).empty());
+}
+
+// ------------------------------------------------------------ network faults
+
+/// A downloader with the app's settings except for shorter waits and a 1 MiB
+/// cap, beside a well-behaved server and one that misbehaves.
+class NetworkFaultTest : public ::testing::Test {
+protected:
+    static constexpr std::uint64_t kCap = 1 << 20;
+    static DownloaderOptions options() {
+        DownloaderOptions o;
+        // curl averages the speed over its last few seconds, so after a burst
+        // a limit of 1 byte/s would take that long to notice a stall.
+        o.lowSpeedLimit = 100000;
+        o.lowSpeedTime = 1s;
+        o.maxBodyBytes = kCap;
+        o.allowFileScheme = true;  // even so, no redirect leads to a file
+        return o;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        ASSERT_TRUE(faulty.ok());
+    }
+    /// An HTTP/1.1 response head with these header lines.
+    static std::string head(const std::string& statusLine, const std::string& headers) {
+        return "HTTP/1.1 " + statusLine + "\r\n" + headers + "\r\n";
+    }
+
+    HttpTestServer server;
+    FaultyServer faulty;
+    RefusingPort refusing;
+    TempDir dir;
+    Downloader downloader{options()};
+};
+
+TEST_F(NetworkFaultTest, EachFaultEndsInAnErrorStoresNothingAndTheNextDownloadWorks) {
+    using Then = FaultyServer::Then;
+    const std::string half(50000, 'h');
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x";
+    struct Case {
+        std::string what;
+        std::string path;  // on the faulty server, with this reply; or a whole URL
+        FaultyServer::Reply reply;
+        std::string errorMentions;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {"connection refused", refusedUrl, {}, "refused", 0},
+        {"hangs up without a word", "/nothing", {"", Then::HangUp}, "nothing", 0},
+        {"reset mid-body",
+         "/reset",
+         {head("200 OK", "Content-Length: 100000\r\n") + half, Then::Reset},
+         "reset",
+         0},
+        {"body shorter than its length",
+         "/short",
+         {head("200 OK", "Content-Length: 100000\r\n") + half, Then::HangUp},
+         "partial",
+         0},
+        {"stalls mid-body",
+         "/stall",
+         {head("200 OK", "Content-Length: 100000\r\n") + half, Then::Hold},
+         "imeout",
+         0},
+        {"never answers", "/silent", {"", Then::Hold}, "imeout", 0},
+        {"not HTTP at all", "/ssh", {"SSH-2.0-OpenSSH_9.2\r\n", Then::HangUp}, "HTTP/0.9", 0},
+        {"TLS to a plain server", "https" + server.url("/data/10/1").substr(4), {}, "SSL", 0},
+        {"404 with a body", server.url("/missing"), {}, "HTTP 404", 404},
+        {"500 on a kept connection", server.url("/status/500"), {}, "HTTP 500", 500},
+        {"500, then hangs up",
+         "/500",
+         {head("500 Internal Server Error", "Content-Length: 4\r\n") + "oops", Then::HangUp},
+         "HTTP 500",
+         500},
+        {"redirect without a target",
+         "/moved",
+         {head("301 Moved Permanently", "Content-Length: 0\r\n")},
+         "HTTP 301",
+         301},
+        {"error page without end",
+         "/flood-404",
+         {head("404 Not Found", "Connection: close\r\n"), Then::Flood},
+         "HTTP 404",
+         404},
+        {"redirect to file://",
+         "/to-file",
+         {head("302 Found", "Location: file:///etc/hostname\r\nContent-Length: 0\r\n")},
+         "not supported",
+         0},
+        {"redirect to ftp://",
+         "/to-ftp",
+         {head("302 Found", "Location: ftp://127.0.0.1:" + std::to_string(refusing.port()) +
+                                "/x\r\nContent-Length: 0\r\n")},
+         "not supported",
+         0},
+        {"announces more than the cap",
+         "/big",
+         {head("200 OK", "Content-Length: " + std::to_string(2 * kCap) + "\r\n") + half, Then::Hold},
+         "larger than the 1 MiB",
+         0},
+        {"sends more than the cap",
+         "/flood",
+         {head("200 OK", "Connection: close\r\n"), Then::Flood},
+         "larger than the 1 MiB",
+         0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        std::string url = c.path;
+        if (c.path.starts_with("/")) {
+            faulty.on(c.path, c.reply);
+            url = faulty.url(c.path);
+        }
+        Results got;
+        downloader.get(url, dir / "got", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(downloader, [&] { return got.calls == 1; }));
+        const DownloadResult& r = got.byUrl.at(url);
+        EXPECT_TRUE(r.isError);
+        EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+        EXPECT_EQ(r.status, c.status) << r.error;
+        EXPECT_FALSE(fs::exists(dir / "got"));
+        EXPECT_TRUE(partFiles(dir.path()).empty());
+
+        // The same downloader goes on working.
+        const std::string next = server.url("/data/5000/" + std::to_string(i));
+        downloader.get(next, dir / "next", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(downloader, [&] { return got.calls == 2; }));
+        EXPECT_FALSE(got.byUrl.at(next).isError) << got.byUrl.at(next).error;
+        EXPECT_EQ(readFile(dir / "next"), testBody(5000, static_cast<unsigned>(i)));
+        fs::remove(dir / "next");
+    }
+    EXPECT_EQ(downloader.active(), 0u);
+}
+
+TEST_F(NetworkFaultTest, BodiesUpToTheCapAreStoredAndOneByteMoreIsNot) {
+    const auto closeDelimited = [&](std::uint64_t size) {
+        return FaultyServer::Reply{head("200 OK", "Connection: close\r\n") + testBody(size, 5)};
+    };
+    faulty.on("/cap", closeDelimited(kCap));
+    faulty.on("/over", closeDelimited(kCap + 1));
+    struct Case {
+        std::string what;
+        std::string url;
+        std::uint64_t size;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"announced: the cap", server.url("/data/" + std::to_string(kCap) + "/5"), kCap, true},
+        {"announced: one byte over", server.url("/data/" + std::to_string(kCap + 1) + "/5"), kCap + 1, false},
+        {"no length: the cap", faulty.url("/cap"), kCap, true},
+        {"no length: one byte over", faulty.url("/over"), kCap + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Results got;
+        downloader.get(c.url, dir / "body", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(downloader, [&] { return got.calls == 1; }));
+        const DownloadResult& r = got.byUrl.at(c.url);
+        EXPECT_EQ(r.isError, !c.stored) << r.error;
+        if (c.stored) {
+            EXPECT_EQ(readFile(dir / "body"), testBody(c.size, 5));
+        } else {
+            EXPECT_EQ(r.error, "the download is larger than the 1 MiB allowed");
+            EXPECT_FALSE(fs::exists(dir / "body"));
+        }
+        EXPECT_TRUE(partFiles(dir.path()).empty());
+        fs::remove(dir / "body");
+    }
+}
+
+// ------------------------------------------------------------ file://
+
+TEST(DownloaderFiles, FileUrlsReadRegularFilesOnlyAndOnlyWhenAllowed) {
+    TempDir src;
+    TempDir dir;
+    writeFile(src / "a b.png", testBody(3000, 1));
+    writeFile(src / "large", testBody(4097, 2));
+    fs::create_directory(src / "folder");
+    ASSERT_EQ(::mkfifo((src / "pipe").c_str(), 0600), 0);  // would block a plain open()
+    const std::string base = "file://" + src.path().string();
+
+    DownloaderOptions o;
+    o.allowFileScheme = true;
+    o.maxBodyBytes = 4096;
+    Downloader d(o);
+    struct Case {
+        std::string what;
+        std::string url;
+        std::string errorMentions;  // empty: succeeds with "a b.png"
+    };
+    const std::vector<Case> cases = {
+        {"a file", base + "/a%20b.png", ""},
+        {"a file on localhost", "FILE://localhost" + src.path().string() + "/a%20b.png", ""},
+        {"a missing file", base + "/none.png", "No such file"},
+        {"a folder", base + "/folder", "not a regular file"},
+        {"a pipe", base + "/pipe", "not a regular file"},
+        {"a device", "file:///dev/zero", "not a regular file"},
+        {"over the cap", base + "/large", "larger than the 4 KiB allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Results got;
+        d.get(c.url, dir / "copy", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 1; }));
+        const DownloadResult& r = got.byUrl.at(c.url);
+        EXPECT_EQ(r.isError, !c.errorMentions.empty()) << r.error;
+        EXPECT_EQ(r.status, 0);
+        if (c.errorMentions.empty()) {
+            EXPECT_EQ(readFile(dir / "copy"), testBody(3000, 1));
+        } else {
+            EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+            EXPECT_FALSE(fs::exists(dir / "copy"));
+        }
+        EXPECT_TRUE(partFiles(dir.path()).empty());
+        fs::remove(dir / "copy");
+    }
+
+    // Without the option a file:// URL is refused before anything is read.
+    Downloader plain;
+    Results got;
+    plain.get(base + "/a%20b.png", dir / "copy", got.record()).detach();
+    ASSERT_TRUE(pumpUntil(plain, [&] { return got.calls == 1; }));
+    EXPECT_TRUE(got.byUrl.begin()->second.isError);
+    EXPECT_NE(got.byUrl.begin()->second.error.find("only http:// and https://"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "copy"));
 }
 
 // ------------------------------------------------------------ cancelling
@@ -392,10 +657,12 @@ protected:
         ASSERT_TRUE(server->ok());
     }
     fs::path cert() const { return keys / "cert.pem"; }
+    fs::path key() const { return keys / "key.pem"; }
 
     TempDir keys;
     TempDir dir;
     std::optional<HttpTestServer> server;
+    HttpTestServer plain;
 };
 
 TEST_F(HttpsTest, CertificatesAreVerified) {
@@ -428,9 +695,51 @@ TEST_F(HttpsTest, CertificatesAreVerified) {
         } else {
             EXPECT_NE(r.error.find("SSL"), std::string::npos) << r.error;
             EXPECT_FALSE(fs::exists(dir / "secure"));
+            // The same downloader goes on working.
+            d.get(plain.url("/data/3000/4"), dir / "next", got.record()).detach();
+            ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 2; }));
+            EXPECT_EQ(readFile(dir / "next"), testBody(3000, 4));
+            fs::remove(dir / "next");
         }
         EXPECT_TRUE(partFiles(dir.path()).empty());
     }
+}
+
+TEST_F(HttpsTest, ALongDownloadDoesNotHoldBackTheNextOnes) {
+    // Over TLS the downloads wait for the first handshake to tell whether the
+    // server multiplexes; this one does not, so they must go on without it.
+    DownloaderOptions o;
+    o.caBundle = cert().string();
+    expectOthersPassALongDownload(*server, dir.path(), o);
+}
+
+TEST_F(HttpsTest, EightyDownloadsShareOneHttp2Connection) {
+    if (!NginxTestServer::installed()) GTEST_SKIP() << "nginx is not installed";
+    TempDir root;
+    for (int i = 0; i < 80; ++i) writeFile(root / ("f" + std::to_string(i)), testBody(20000, i));
+    NginxTestServer h2(root.path(), cert(), key());
+    ASSERT_TRUE(h2.ok()) << h2.errors();
+    DownloaderOptions o;
+    o.caBundle = cert().string();
+    Downloader d(o);
+    Results got;
+    for (int i = 0; i < 80; ++i)
+        d.get(h2.url("/f" + std::to_string(i)), dir / ("f" + std::to_string(i)), got.record()).detach();
+    ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 80; }));
+    for (int i = 0; i < 80; ++i) {
+        const auto& r = got.byUrl.at(h2.url("/f" + std::to_string(i)));
+        ASSERT_FALSE(r.isError) << r.error;
+        EXPECT_EQ(readFile(dir / ("f" + std::to_string(i))), testBody(20000, i));
+    }
+    // Each line: connection serial, protocol, path.
+    std::set<std::string> connections;
+    const auto requests = h2.requests();
+    EXPECT_EQ(requests.size(), 80u);
+    for (const auto& line : requests) {
+        EXPECT_NE(line.find(" HTTP/2.0 "), std::string::npos) << line;
+        connections.insert(line.substr(0, line.find(' ')));
+    }
+    EXPECT_EQ(connections.size(), 1u) << "the downloads did not wait to share the first connection";
 }
 
 // Start-up removes a killed download's temporary file by this name, so it must
@@ -462,37 +771,41 @@ TEST(DownloaderNaming, PartialDownloadOwnerReadsOnlyTheDownloadersNaming) {
 TEST(DownloaderBenchmark, DISABLED_EightyFilesFromLoopback) {
     HttpTestServer server;
     ASSERT_TRUE(server.ok());
-    for (int run = 0; run < 5; ++run) {
-        TempDir dir;
-        Downloader d;
-        int ended = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 80; ++i)
-            d.get(server.url("/data/102400/" + std::to_string(i)), dir / ("f" + std::to_string(i)),
-                  [&](const DownloadResult& r) {
-                      EXPECT_EQ(r.status, 200) << r.error;
-                      ++ended;
-                  })
-                .detach();
-        const auto started = std::chrono::steady_clock::now();
-        std::chrono::nanoseconds longestPump{0};
-        int pumps = 0;
-        while (ended < 80) {
-            const auto p0 = std::chrono::steady_clock::now();
-            d.pump();
-            longestPump = std::max(longestPump, std::chrono::steady_clock::now() - p0);
-            ++pumps;
-            std::this_thread::sleep_for(1ms);
-            ASSERT_LT(std::chrono::steady_clock::now() - t0, 30s);
+    for (const std::size_t size : {std::size_t{4000}, std::size_t{102400}}) {
+        for (int run = 0; run < 5; ++run) {
+            TempDir dir;
+            Downloader d;
+            int ended = 0;
+            const auto path = [&](int i) {
+                return "/data/" + std::to_string(size) + "/" + std::to_string(i);
+            };
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < 80; ++i)
+                d.get(server.url(path(i)), dir / ("f" + std::to_string(i)), [&](const DownloadResult& r) {
+                     EXPECT_EQ(r.status, 200) << r.error;
+                     ++ended;
+                 }).detach();
+            const auto started = std::chrono::steady_clock::now();
+            std::chrono::nanoseconds longestPump{0};
+            int pumps = 0;
+            while (ended < 80) {
+                const auto p0 = std::chrono::steady_clock::now();
+                d.pump();
+                longestPump = std::max(longestPump, std::chrono::steady_clock::now() - p0);
+                ++pumps;
+                std::this_thread::sleep_for(1ms);
+                ASSERT_LT(std::chrono::steady_clock::now() - t0, 30s);
+            }
+            const auto t1 = std::chrono::steady_clock::now();
+            for (int i = 0; i < 80; ++i)
+                ASSERT_EQ(readFile(dir / ("f" + std::to_string(i))), testBody(size, i));
+            using ms = std::chrono::duration<double, std::milli>;
+            std::printf(
+                "run %d: 80 x %zu bytes in %.1f ms (80 get() calls %.2f ms), %d pumps, "
+                "longest pump %.3f ms, %zu connections\n",
+                run, size, ms(t1 - t0).count(), ms(started - t0).count(), pumps, ms(longestPump).count(),
+                server.dataConnections());
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 80; ++i)
-            ASSERT_EQ(readFile(dir / ("f" + std::to_string(i))), testBody(102400, i));
-        using ms = std::chrono::duration<double, std::milli>;
-        std::printf(
-            "run %d: 80 x 100 KiB in %.1f ms (80 get() calls %.2f ms), %d pumps, "
-            "longest pump %.3f ms\n",
-            run, ms(t1 - t0).count(), ms(started - t0).count(), pumps, ms(longestPump).count());
     }
 }
 

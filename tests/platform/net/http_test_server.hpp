@@ -3,6 +3,7 @@
 // system picks. Routes:
 //   /data/<size>/<seed>  200, testBody(size, seed)
 //   /missing             404, body "no such page"
+//   /status/<code>       that status, body "status <code>"
 //   /slow                200, chunked: 64 KiB, then waits until release(),
 //                        then 4 MiB more; counts starts and aborted sends
 //   /stall               200, headers only, then waits until release()
@@ -12,7 +13,10 @@
 //
 // Debian's cpp-httplib listens with a backlog of 5 and a pool of ~14 threads,
 // which makes many parallel connections stall in SYN retries; the server
-// therefore gets 100 threads and its socket is told to listen with 256.
+// therefore gets 100 threads and its socket is told to listen with 256. Its
+// connections stay open for many requests (the library's default closes them
+// after 5), as a real server's do, so that the tests can see them reused, and
+// it sends without Nagle's delay, as nginx does.
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -23,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -76,6 +81,12 @@ public:
     std::atomic<int> slowAborted{0};
     /// Requests served on /data.
     std::atomic<int> dataServed{0};
+    /// Connections that carried /data requests so far (told apart by the
+    /// client's port).
+    std::size_t dataConnections() const {
+        std::lock_guard lock(mutex_);
+        return dataPorts_.size();
+    }
 
 private:
     HttpTestServer(std::unique_ptr<httplib::Server> server, std::string scheme)
@@ -84,6 +95,10 @@ private:
         auto& s = *server_;
         s.new_task_queue = [] { return new httplib::ThreadPool(100); };
         s.set_keep_alive_timeout(1);
+        s.set_keep_alive_max_count(1000);
+        // Headers and body go out in separate writes: with Nagle on, each
+        // small response waits ~40 ms for the client's delayed ACK.
+        s.set_tcp_nodelay(true);
         s.set_socket_options([this](socket_t sock) {
             httplib::default_socket_options(sock);
             listenFd_ = sock;
@@ -98,6 +113,10 @@ private:
     void routes(httplib::Server& s) {
         s.Get(R"(/data/(\d+)/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             ++dataServed;
+            {
+                std::lock_guard lock(mutex_);
+                dataPorts_.insert(req.remote_port);
+            }
             res.set_content(
                 testBody(std::stoul(req.matches[1]), static_cast<unsigned>(std::stoul(req.matches[2]))),
                 "application/octet-stream");
@@ -105,6 +124,10 @@ private:
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
+        });
+        s.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("status " + std::string(req.matches[1]), "text/plain");
         });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream",
@@ -159,9 +182,10 @@ private:
     int listenFd_ = -1;
     int port_ = -1;
     std::thread thread_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool released_ = false;
+    std::set<int> dataPorts_;  // guarded by mutex_
 };
 
 }  // namespace oxyra::test
