@@ -6,6 +6,8 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -112,19 +114,50 @@ void BM_StageFrameThroughSdl(benchmark::State& state) { stageFrame(state, *fixtu
 BENCHMARK(BM_StageFrameThroughSdl)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 /// The same quads, with the same textures, issued straight to SDL: the
-/// transforms are worked out once before timing starts.
-void BM_DirectSdlDraws(benchmark::State& state) {
-    Fixture& f = fixture(state);
-    drawStage(f.rt->stage, f.rt->launch(), *f.canvas, kPixelW, kPixelH);
-    SDL_Texture* pic = IMG_LoadTexture(f.renderer, (f.dir / "images/pic@2x.png").c_str());
-    SDL_SetTextureBlendMode(pic, SDL_BLENDMODE_BLEND);
-    // One text texture per label, as the stage uses.
-    std::vector<SDL_Texture*> texts;
-    for (int i = 0; i < 10; ++i) {
-        SurfacePtr s =
-            f.rt->text->rasterize({"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left});
-        texts.push_back(SDL_CreateTextureFromSurface(f.renderer, s.get()));
+/// transforms are worked out once, before timing starts.
+class DirectDraws {
+public:
+    explicit DirectDraws(Fixture& f) : f_(f) {
+        drawStage(f.rt->stage, f.rt->launch(), *f.canvas, kPixelW, kPixelH);
+        pic_ = IMG_LoadTexture(f.renderer, (f.dir / "images/pic@2x.png").c_str());
+        SDL_SetTextureBlendMode(pic_, SDL_BLENDMODE_BLEND);
+        // One text texture per label, as the stage uses.
+        for (int i = 0; i < 10; ++i) {
+            SurfacePtr s =
+                f.rt->text->rasterize({"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left});
+            texts_.push_back(SDL_CreateTextureFromSurface(f.renderer, s.get()));
+        }
+        walk(f.rt->stage.root(), contentToPixels(f.rt->launch(), kPixelW, kPixelH));
     }
+    ~DirectDraws() {
+        for (auto* t : texts_) SDL_DestroyTexture(t);
+        SDL_DestroyTexture(pic_);
+    }
+    DirectDraws(const DirectDraws&) = delete;
+    DirectDraws& operator=(const DirectDraws&) = delete;
+
+    void draw() {
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetRenderDrawColor(f_.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(f_.renderer);
+        for (const Quad& q : quads_) {
+            if (!q.straight) {
+                if (q.tex) SDL_SetTextureColorMod(q.tex, 255, 255, 255), SDL_SetTextureAlphaMod(q.tex, 255);
+                SDL_RenderGeometry(f_.renderer, q.tex, q.v, 4, idx, 6);
+            } else if (q.tex) {
+                SDL_SetTextureColorMod(q.tex, q.color.r, q.color.g, q.color.b);
+                SDL_SetTextureAlphaMod(q.tex, q.color.a);
+                SDL_RenderCopyF(f_.renderer, q.tex, nullptr, &q.rect);
+            } else {
+                SDL_SetRenderDrawColor(f_.renderer, q.color.r, q.color.g, q.color.b, q.color.a);
+                SDL_RenderFillRectF(f_.renderer, &q.rect);
+            }
+        }
+        SDL_RenderFlush(f_.renderer);
+    }
+    [[nodiscard]] std::size_t quads() const { return quads_.size(); }
+
+private:
     struct Quad {
         SDL_Vertex v[4];
         SDL_Texture* tex;
@@ -132,9 +165,7 @@ void BM_DirectSdlDraws(benchmark::State& state) {
         SDL_FRect rect;
         SDL_Color color;
     };
-    std::vector<Quad> quads;
-    const Affine toPx = contentToPixels(f.rt->launch(), kPixelW, kPixelH);
-    std::function<void(const Group&, const Affine&)> walk = [&](const Group& g, const Affine& parent) {
+    void walk(const Group& g, const Affine& parent) {
         const Affine m = parent * g.localTransform();
         for (const auto& c : g.children()) {
             if (c->kind() == NodeKind::Group) {
@@ -153,39 +184,63 @@ void BM_DirectSdlDraws(benchmark::State& state) {
             auto byte = [](float v) { return static_cast<Uint8>(v * 255.0f + 0.5f); };
             quad.color = {byte(col.r), byte(col.g), byte(col.b), byte(c->alpha)};
             for (int k = 0; k < 4; ++k) quad.v[k] = {{p[k].x, p[k].y}, quad.color, uv[k]};
-            quad.tex = c->kind() == NodeKind::Image  ? pic
-                       : c->kind() == NodeKind::Text ? texts[quads.size() % 10]
+            quad.tex = c->kind() == NodeKind::Image  ? pic_
+                       : c->kind() == NodeKind::Text ? texts_[quads_.size() % 10]
                                                      : nullptr;
             quad.straight = std::fabs(q.b) < 1e-6f && std::fabs(q.c) < 1e-6f;
             quad.rect = {std::fmin(p[0].x, p[2].x), std::fmin(p[0].y, p[2].y), std::fabs(p[2].x - p[0].x),
                          std::fabs(p[2].y - p[0].y)};
-            quads.push_back(quad);
-        }
-    };
-    walk(f.rt->stage.root(), toPx);
-    static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(f.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(f.renderer);
-        for (const Quad& q : quads) {
-            if (!q.straight) {
-                if (q.tex) SDL_SetTextureColorMod(q.tex, 255, 255, 255), SDL_SetTextureAlphaMod(q.tex, 255);
-                SDL_RenderGeometry(f.renderer, q.tex, q.v, 4, idx, 6);
-            } else if (q.tex) {
-                SDL_SetTextureColorMod(q.tex, q.color.r, q.color.g, q.color.b);
-                SDL_SetTextureAlphaMod(q.tex, q.color.a);
-                SDL_RenderCopyF(f.renderer, q.tex, nullptr, &q.rect);
-            } else {
-                SDL_SetRenderDrawColor(f.renderer, q.color.r, q.color.g, q.color.b, q.color.a);
-                SDL_RenderFillRectF(f.renderer, &q.rect);
-            }
+            quads_.push_back(quad);
         }
     }
-    state.counters["quads"] = static_cast<double>(quads.size());
-    for (auto* t : texts) SDL_DestroyTexture(t);
-    SDL_DestroyTexture(pic);
+    Fixture& f_;
+    SDL_Texture* pic_ = nullptr;
+    std::vector<SDL_Texture*> texts_;
+    std::vector<Quad> quads_;
+};
+
+void BM_DirectSdlDraws(benchmark::State& state) {
+    DirectDraws direct(fixture(state));
+    for (auto _ : state) direct.draw();
+    state.counters["quads"] = static_cast<double>(direct.quads());
 }
 BENCHMARK(BM_DirectSdlDraws)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+/// A canvas frame and the direct draws in turn, each timed, so that the
+/// ratio holds even when the machine's speed drifts (other work, turbo):
+/// "ratio" is the median of the pairs' ratios, canvas over direct.
+void pairedRatio(benchmark::State& state, Canvas& canvas) {
+    Fixture& f = fixture(state);
+    DirectDraws direct(f);
+    drawStage(f.rt->stage, f.rt->launch(), canvas, kPixelW, kPixelH);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    double canvasUs = 0, directUs = 0, now = 0;
+    for (auto _ : state) {
+        now += 1000.0 / 60;
+        const auto t0 = Clock::now();
+        f.rt->frame(now);
+        drawStage(f.rt->stage, f.rt->launch(), canvas, kPixelW, kPixelH);
+        const auto t1 = Clock::now();
+        direct.draw();
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        const double b = std::chrono::duration<double, std::micro>(t2 - t1).count();
+        canvasUs += a, directUs += b;
+        ratios.push_back(a / b);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    const double n = static_cast<double>(ratios.size());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["canvas_us"] = canvasUs / n;
+    state.counters["direct_us"] = directUs / n;
+}
+
+void BM_StageFrameVsDirect(benchmark::State& state) { pairedRatio(state, *fixture(state).raster); }
+BENCHMARK(BM_StageFrameVsDirect)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+void BM_StageFrameThroughSdlVsDirect(benchmark::State& state) { pairedRatio(state, *fixture(state).canvas); }
+BENCHMARK(BM_StageFrameThroughSdlVsDirect)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace
 }  // namespace oxyra

@@ -1,29 +1,16 @@
-// Start-up of the whole app to its first drawn frame (headless, software
-// renderer), and the memory of the idle app.
+// Start-up of the app to its first drawn frame, in this process (headless,
+// the canvas's rasteriser, the first screenshot saved). The whole-process
+// figures are bench/startup.sh's; the peak memory of a whole game is
+// bench/scripted_game.sh's.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/headless.hpp"
 
 namespace oxyra {
 namespace {
-
-long residentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
 
 AppOptions options() {
     AppOptions o;
@@ -44,18 +31,6 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_IdleMemory(benchmark::State& state) {
-    const long before = residentKiB();
-    HeadlessDriver d(options());
-    d.start();
-    d.advance(3000);  // the menu's entry animation is over
-    d.screenshot((std::filesystem::temp_directory_path() / "oxyra-bench-start/idle.png").string());
-    for (auto _ : state) d.frame();
-    state.counters["rss_total_KiB"] = static_cast<double>(residentKiB());
-    state.counters["rss_app_KiB"] = static_cast<double>(residentKiB() - before);
-}
-BENCHMARK(BM_IdleMemory)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
 }  // namespace oxyra

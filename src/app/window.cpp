@@ -6,9 +6,9 @@
 
 namespace oxyra {
 
-int runWindow(AppOptions opt) {
+int runWindow(AppOptions opt, int frameLimit) {
     std::string error;
-    auto window = Window::open({"Oxyra", opt.pixelWidth, opt.pixelHeight}, error);
+    auto window = Window::open({"Oxyra", opt.pixelWidth, opt.pixelHeight, frameLimit}, error);
     if (!window) {
         std::cerr << "oxyra: " << error << '\n';
         return 1;

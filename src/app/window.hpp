@@ -4,6 +4,7 @@
 namespace oxyra {
 
 /// Oxyra in a desktop window (see platform/backend/sdl/window.hpp). Returns the exit code.
-int runWindow(AppOptions opt);
+/// `frameLimit` > 0 closes it after that many drawn frames (start-up measurements).
+int runWindow(AppOptions opt, int frameLimit = 0);
 
 }  // namespace oxyra

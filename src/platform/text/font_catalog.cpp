@@ -37,12 +37,8 @@ struct PatternDeleter {
 struct LangSetDeleter {
     void operator()(FcLangSet* l) const { FcLangSetDestroy(l); }
 };
-struct ConfigDeleter {
-    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
-};
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 using LangSetPtr = std::unique_ptr<FcLangSet, LangSetDeleter>;
-using ConfigPtr = std::unique_ptr<FcConfig, ConfigDeleter>;
 
 struct TtfFontDeleter {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
@@ -155,8 +151,23 @@ bool coversText(const FontFace& face, std::string_view utf8) {
 // ---------------------------------------------------------------------------
 
 struct FontCatalog::Fontconfig {
-    ConfigPtr config;
+    std::shared_ptr<FcConfig> config;
 };
+
+namespace {
+
+/// fontconfig's configuration, loaded once for the whole process when a
+/// catalog first needs it (parsing its fifty-odd files takes 2 to 5 ms). A
+/// configuration of our own rather than fontconfig's implicit one, so that all
+/// of it is freed at exit; null when it cannot be loaded.
+std::shared_ptr<FcConfig> sharedConfig() {
+    static const std::shared_ptr<FcConfig> config(FcInitLoadConfigAndFonts(), [](FcConfig* c) {
+        if (c) FcConfigDestroy(c);
+    });
+    return config;
+}
+
+}  // namespace
 
 FontCatalog::FontCatalog(Options options) : options_(std::move(options)) {}
 FontCatalog::~FontCatalog() = default;
@@ -172,9 +183,7 @@ void FontCatalog::log(const std::string& line) const {
 FontCatalog::Fontconfig* FontCatalog::fontconfig() {
     if (!options_.useFontconfig || fcFailed_) return nullptr;
     if (!fc_) {
-        // Our own configuration rather than fontconfig's process-wide one, so
-        // the catalog frees everything it loaded.
-        ConfigPtr config(FcInitLoadConfigAndFonts());
+        std::shared_ptr<FcConfig> config = sharedConfig();
         if (!config) {
             fcFailed_ = true;
             log("text: fontconfig could not load its configuration");
@@ -247,9 +256,8 @@ std::optional<FontFace> FontCatalog::findSystemFont(std::string_view family, Fon
     return face;
 }
 
-std::optional<FontFace> FontCatalog::bundled(FontWeight weight, Script script) const {
-    if (options_.resources.empty()) return std::nullopt;
-    const std::filesystem::path dir = options_.resources / "fonts";
+std::optional<FontFace> FontCatalog::inFolder(const std::filesystem::path& dir, FontWeight weight,
+                                              Script script) {
     for (const BundledFile& f : bundledFiles(weight, script)) {
         if (!f.name) continue;
         std::error_code ec;
@@ -260,8 +268,16 @@ std::optional<FontFace> FontCatalog::bundled(FontWeight weight, Script script) c
     return std::nullopt;
 }
 
+std::optional<FontFace> FontCatalog::bundled(FontWeight weight, Script script) const {
+    if (options_.resources.empty()) return std::nullopt;
+    return inFolder(options_.resources / "fonts", weight, script);
+}
+
 std::optional<FontFace> FontCatalog::lookUp(FontWeight weight, Script script) {
     const std::string_view family = familyFor(script);
+    if (options_.useFontconfig)
+        for (const auto& dir : options_.systemFolders)
+            if (auto face = inFolder(dir, weight, script)) return face;
     if (auto face = findSystemFont(family, weight, languageFor(script))) return face;
     if (auto face = bundled(weight, script)) return face;
 

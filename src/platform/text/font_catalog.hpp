@@ -3,13 +3,18 @@
 // font file on this machine.
 //
 // Lookup order for one (weight, script):
-//  1. fontconfig: the family we want (DejaVu Sans, Noto Sans CJK JP, Noto Sans
+//  1. the family's file where the distribution installs it (Debian's
+//     DejaVuSans.ttf, NotoSansCJK-Regular.ttc, ...): on a standard install
+//     fontconfig answers with exactly these files, and loading its
+//     configuration would cost 2 to 5 ms of start-up;
+//  2. fontconfig: the family we want (DejaVu Sans, Noto Sans CJK JP, Noto Sans
 //     CJK SC) at the weight we want, checked after the match, because
 //     fontconfig never fails and quietly answers with some other family;
-//  2. a font bundled with the app under <resources>/fonts/ (phones have no
+//  3. a font bundled with the app under <resources>/fonts/ (phones have no
 //     fontconfig);
-//  3. whatever installed font fontconfig offers for the script's language,
+//  4. whatever installed font fontconfig offers for the script's language,
 //     reported through the log.
+// Steps 1, 2 and 4 are the system's fonts, used only with useFontconfig.
 // Only Regular and Bold are installed, so "Imago-Medium" takes the Bold files.
 #include <filesystem>
 #include <functional>
@@ -20,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace oxyra {
 
@@ -62,6 +68,10 @@ public:
         bool useFontconfig = true;
         /// Receives one line per fallback or unknown font name.
         Log log;
+        /// Where the distribution installs the families, searched for the
+        /// same file names as <resources>/fonts/.
+        std::vector<std::filesystem::path> systemFolders = {"/usr/share/fonts/truetype/dejavu",
+                                                            "/usr/share/fonts/opentype/noto"};
     };
 
     explicit FontCatalog(Options options);
@@ -82,10 +92,11 @@ public:
     std::optional<FontFace> findSystemFont(std::string_view family, FontWeight weight, std::string_view lang);
 
 private:
-    struct Fontconfig;  // the loaded configuration, created on first use
+    struct Fontconfig;  // the loaded configuration, taken on first use
     Fontconfig* fontconfig();
     std::optional<FontFace> lookUp(FontWeight weight, Script script);
     std::optional<FontFace> bundled(FontWeight weight, Script script) const;
+    static std::optional<FontFace> inFolder(const std::filesystem::path& dir, FontWeight weight, Script script);
     void log(const std::string& line) const;
 
     Options options_;

@@ -123,6 +123,25 @@ TEST_F(BundledFonts, UsedWithoutFontconfigAndReportedWhenMissing) {
     EXPECT_EQ(logLines.size(), 2u);
 }
 
+// The distribution's folders come first, so that the first screen finds its
+// fonts without loading fontconfig; what they lack, fontconfig finds.
+TEST_F(BundledFonts, SystemFoldersComeBeforeFontconfig) {
+    const auto system = FontCatalog({}).resolve("Imago-Book", Script::Latin);
+    ASSERT_TRUE(system.has_value());
+    fs::create_symlink(system->file, dir / "fonts" / "DejaVuSans.ttf");
+    std::vector<std::string> logLines;
+    FontCatalog catalog({{}, true, [&](std::string_view l) { logLines.emplace_back(l); }, {dir / "fonts"}});
+    const auto latin = catalog.resolve("Imago-Book", Script::Latin);
+    ASSERT_TRUE(latin.has_value());
+    EXPECT_EQ(latin->file, dir / "fonts" / "DejaVuSans.ttf");
+    EXPECT_EQ(latin->family, "DejaVu Sans");
+    const auto bold = catalog.resolve("Imago-Medium", Script::Latin);
+    ASSERT_TRUE(bold.has_value());
+    EXPECT_EQ(bold->file.filename(), "DejaVuSans-Bold.ttf");
+    EXPECT_NE(bold->file.parent_path(), dir / "fonts");
+    EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(BundledFonts, SharedCollectionKeepsTheChineseFaceIndex) {
     const auto system = FontCatalog({}).resolve("Imago-Book", Script::Chinese);
     ASSERT_TRUE(system.has_value());

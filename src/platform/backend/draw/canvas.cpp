@@ -1,10 +1,9 @@
 #include "platform/backend/draw/canvas.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/draw/png_file.hpp"
 #include "platform/backend/draw/raster.hpp"
 #include "platform/core/log.hpp"
 
@@ -194,9 +193,12 @@ const Canvas::Pixels* Canvas::imagePixels(const std::string& path, BaseDir base)
     if (file.empty()) {
         logLine("Image not found: " + path);
     } else {
-        SDL_Surface* s = IMG_Load(file.string().c_str());
+        std::string why;
+        SDL_Surface* s = png::load(file, why);
         if (!s) {
-            logLine("Image unreadable: " + path + " (" + IMG_GetError() + ")");
+            logLine("Image unreadable: " + path + " (" + why + ")");
+        } else if (!renderer_) {
+            px.surface = raster::premultiplyInPlace(s);  // already ARGB8888: no copy
         } else {
             px = upload(s);
             SDL_FreeSurface(s);
@@ -222,9 +224,12 @@ void Canvas::placeholder(const Affine& m, float w, float h, float alpha) {
 }
 
 void Canvas::drawImage(const Affine& m, float w, float h, const std::string& path, BaseDir base, Color tint,
-                       float alpha) {
+                       float alpha, Unreadable unreadable) {
     const Pixels* px = imagePixels(path, base);
-    if (!px) return placeholder(m, w, h, alpha);
+    if (!px) {
+        if (unreadable == Unreadable::Placeholder) placeholder(m, w, h, alpha);
+        return;
+    }
     quad(m, w, h, px, tint, alpha);
 }
 

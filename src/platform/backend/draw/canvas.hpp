@@ -51,7 +51,7 @@ public:
 
     void fillBox(const Affine& m, float w, float h, Color c, float alpha) override;
     void drawImage(const Affine& m, float w, float h, const std::string& path, BaseDir base, Color tint,
-                   float alpha) override;
+                   float alpha, Unreadable unreadable) override;
     void drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,
                   TextEngine& engine, Color c, float alpha) override;
     void pushClip(const Affine& m, const Bounds& box) override;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace oxyra::raster {
 namespace {
 
@@ -31,6 +35,97 @@ inline std::uint32_t modulate(std::uint32_t p, const Modulation& m) {
     const std::uint32_t g = mul255(mul255((p >> 8) & 255, m.g), m.a);
     const std::uint32_t b = mul255(mul255(p & 255, m.b), m.a);
     return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+/// Every channel (alpha too) times k / 255, rounded as mul255 does.
+inline std::uint32_t scaleAll(std::uint32_t p, std::uint32_t k) {
+    const std::uint32_t rb = (p & 0x00FF00FFu) * k + 0x00800080u;
+    const std::uint32_t ag = ((p >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    return (((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu) | ((ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u);
+}
+
+/// How texels are modulated before they are laid over the target. Most
+/// pictures are untinted and most texts carry their colour in the texels, so
+/// the common cases skip the per-channel multiplies.
+enum class Kind { Plain, Alpha, Colour };
+
+Kind kindOf(const Modulation& m) {
+    if (m.none()) return Kind::Plain;
+    return m.r == 255 && m.g == 255 && m.b == 255 ? Kind::Alpha : Kind::Colour;
+}
+
+/// Pixels gathered from a picture before they are blended, at most this many at a time.
+constexpr int kChunk = 256;
+
+template <Kind K>
+inline std::uint32_t modulated(std::uint32_t p, const Modulation& m) {
+    if constexpr (K == Kind::Plain) return p;
+    if constexpr (K == Kind::Alpha) return scaleAll(p, m.a);  // the same as modulate() with white
+    return modulate(p, m);
+}
+
+#if defined(__SSE2__)
+/// mul255 in each 16-bit lane. The products stay below 65536, so the lanes never carry.
+inline __m128i mul255x8(__m128i x, __m128i y) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+/// Two premultiplied pixels (widened to 16-bit lanes) over two target pixels.
+/// The same arithmetic as over(): its early returns give the same values.
+inline __m128i over2(__m128i s, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(s, mul255x8(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+}
+
+template <Kind K>
+void overSpanOf(std::uint32_t* dst, const std::uint32_t* src, int n, const Modulation& m) {
+    const __m128i zero = _mm_setzero_si128();
+    // Per lane (b, g, r, a as ARGB8888 lies in memory): the colour, then the opacity.
+    const __m128i colour = _mm_setr_epi16(m.b, m.g, m.r, 255, m.b, m.g, m.r, 255);
+    const __m128i alpha = _mm_set1_epi16(m.a);
+    auto mod = [&](__m128i s) {
+        if constexpr (K == Kind::Colour) s = mul255x8(s, colour);
+        if constexpr (K != Kind::Plain) s = mul255x8(s, alpha);
+        return s;
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if constexpr (K == Kind::Plain) {
+            // Wholly opaque or wholly clear texels need no arithmetic.
+            const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_set1_epi32(255)));
+            if (opaque == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
+        }
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = over2(mod(_mm_unpacklo_epi8(s, zero)), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = over2(mod(_mm_unpackhi_epi8(s, zero)), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) dst[i] = over(modulated<K>(src[i], m), dst[i]);
+}
+#else
+template <Kind K>
+void overSpanOf(std::uint32_t* dst, const std::uint32_t* src, int n, const Modulation& m) {
+    for (int i = 0; i < n; ++i) dst[i] = over(modulated<K>(src[i], m), dst[i]);
+}
+#endif
+
+/// Lays n texels, modulated, over n target pixels.
+void overSpan(std::uint32_t* dst, const std::uint32_t* src, int n, const Modulation& m, Kind k) {
+    switch (k) {
+        case Kind::Plain:
+            return overSpanOf<Kind::Plain>(dst, src, n, m);
+        case Kind::Alpha:
+            return overSpanOf<Kind::Alpha>(dst, src, n, m);
+        case Kind::Colour:
+            return overSpanOf<Kind::Colour>(dst, src, n, m);
+    }
 }
 
 /// The range of x (as [lo, hi)) where lo <= a + k * x < hi.
@@ -84,36 +179,60 @@ void fill(Target& t, const Affine& m, float w, float h, Modulation c) {
         std::uint32_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
         if (c.a == 255) {
             std::fill(row + x0, row + x1, p);
-        } else {
-            for (int x = x0; x < x1; ++x) row[x] = over(p, row[x]);
+            return;
         }
+        std::uint32_t buf[kChunk];
+        std::fill(buf, buf + std::min(kChunk, x1 - x0), p);
+        for (int x = x0; x < x1; x += kChunk) overSpan(row + x, buf, std::min(kChunk, x1 - x), Modulation{}, Kind::Plain);
     });
 }
 
 void blit(Target& t, const Source& s, const Affine& m, float w, float h, Modulation mod) {
     if (mod.a == 0 || s.width <= 0 || s.height <= 0) return;
     const double sx = s.width / static_cast<double>(w), sy = s.height / static_cast<double>(h);
-    const bool plain = mod.none();
+    const Kind kind = kindOf(mod);
     const int maxX = s.width - 1, maxY = s.height - 1;
     scan(t, m, w, h, [&](int y, int x0, int x1, double u, double v, double du, double dv) {
-        std::uint32_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
+        std::uint32_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch + x0;
         // Texel coordinates in 16.16 fixed point, stepped per pixel.
         auto fixed = [](double d) { return static_cast<std::int64_t>(std::llround(d * 65536.0)); };
         std::int64_t tu = fixed(u * sx), tv = fixed(v * sy);
         const std::int64_t dtu = fixed(du * sx), dtv = fixed(dv * sy);
-        for (int x = x0; x < x1; ++x, tu += dtu, tv += dtv) {
-            const int ix = std::clamp(static_cast<int>(tu >> 16), 0, maxX);
-            const int iy = std::clamp(static_cast<int>(tv >> 16), 0, maxY);
-            std::uint32_t p = s.pixels[static_cast<std::ptrdiff_t>(iy) * s.pitch + ix];
-            if (!plain) p = modulate(p, mod);
-            row[x] = over(p, row[x]);
+        const int n = x1 - x0;
+        if (dtv == 0) {
+            // An upright picture: the whole span reads one row of texels.
+            const std::uint32_t* texels =
+                s.pixels + static_cast<std::ptrdiff_t>(std::clamp(static_cast<int>(tv >> 16), 0, maxY)) * s.pitch;
+            const int first = static_cast<int>(tu >> 16);
+            if (dtu == 65536 && first >= 0 && first + n - 1 <= maxX)  // drawn at its own size
+                return overSpan(row, texels + first, n, mod, kind);
+            for (int done = 0; done < n; done += kChunk) {
+                const int k = std::min(kChunk, n - done);
+                std::uint32_t buf[kChunk];
+                for (int i = 0; i < k; ++i, tu += dtu) buf[i] = texels[std::clamp(static_cast<int>(tu >> 16), 0, maxX)];
+                overSpan(row + done, buf, k, mod, kind);
+            }
+            return;
+        }
+        for (int done = 0; done < n; done += kChunk) {
+            const int k = std::min(kChunk, n - done);
+            std::uint32_t buf[kChunk];
+            for (int i = 0; i < k; ++i, tu += dtu, tv += dtv) {
+                const int ix = std::clamp(static_cast<int>(tu >> 16), 0, maxX);
+                const int iy = std::clamp(static_cast<int>(tv >> 16), 0, maxY);
+                buf[i] = s.pixels[static_cast<std::ptrdiff_t>(iy) * s.pitch + ix];
+            }
+            overSpan(row + done, buf, k, mod, kind);
         }
     });
 }
 
 SDL_Surface* premultiplied(SDL_Surface* src) {
     SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!s) return nullptr;
+    return s ? premultiplyInPlace(s) : nullptr;
+}
+
+SDL_Surface* premultiplyInPlace(SDL_Surface* s) {
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);

@@ -40,6 +40,8 @@ void blit(Target& t, const Source& s, const Affine& m, float w, float h, Modulat
 
 /// Converts a surface to premultiplied ARGB8888 (a new surface the caller frees).
 SDL_Surface* premultiplied(SDL_Surface* src);
+/// Premultiplies an ARGB8888 surface in place and returns it.
+SDL_Surface* premultiplyInPlace(SDL_Surface* s);
 /// Premultiplied ARGB8888 back to straight alpha, in place.
 void unpremultiply(SDL_Surface* s);
 

@@ -1,6 +1,6 @@
 #include "platform/backend/draw/stage_drawing.hpp"
 
-#include <SDL_image.h>
+#include "platform/backend/draw/png_file.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -37,7 +37,7 @@ bool saveNodePng(Canvas& canvas, Node& node, const std::filesystem::path& file) 
     const Affine toTopmost = node.parent() ? node.parent()->worldTransform() : Affine{};
     const Affine m = Affine::scale(ppu, ppu) * Affine::translate(-b.xMin, -b.yMin) * toTopmost;
     SDL_Surface* s = canvas.renderOffscreen(w, h, [&] { node.draw(canvas, m, 1); });
-    const bool ok = s && IMG_SavePNG(s, file.string().c_str()) == 0;
+    const bool ok = s && png::save(s, file);
     if (s) SDL_FreeSurface(s);
     if (!ok) logLine("Could not save " + file.string());
     return ok;

@@ -1,14 +1,16 @@
 #include "platform/backend/headless/headless_backend.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "platform/backend/draw/canvas.hpp"
+#include "platform/backend/draw/png_file.hpp"
 #include "platform/backend/draw/stage_drawing.hpp"
 #include "platform/display/image.hpp"
 #include "platform/display/text.hpp"
@@ -35,8 +37,16 @@ HeadlessBackend::~HeadlessBackend() {
 double HeadlessBackend::now() const { return static_cast<double>(frames_) * 1000.0 / 60.0; }
 
 void HeadlessBackend::frame() {
+    if (settleDownloads_) {
+        // A result waits in the downloader's queue until the frame's pump delivers it.
+        const auto limit = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(static_cast<long long>(kSettleLimitMs));
+        while (rt_.downloader.active() > rt_.downloader.ready() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     ++frames_;
     rt_.frame(now());
+    if (drawEachFrame_) drawFrame();
 }
 
 void HeadlessBackend::advance(double ms) {
@@ -129,7 +139,7 @@ void HeadlessBackend::drawFrame() {
 bool HeadlessBackend::screenshot(const std::string& file) {
     if (!surface_) return false;
     drawFrame();
-    return IMG_SavePNG(surface_, file.c_str()) == 0;
+    return png::save(surface_, file);
 }
 
 namespace {
@@ -140,7 +150,7 @@ void dumpNode(const Node& n, const Canvas& canvas, int depth, std::ostringstream
                   b.height(), n.alpha, n.isVisible ? "" : " hidden");
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << n.describe();
     if (n.kind() == NodeKind::Image && canvas.isMissing(static_cast<const Image&>(n).path()))
-        out << " (placeholder)";
+        out << (static_cast<const Image&>(n).placeholder ? " (placeholder)" : " (unreadable, empty)");
     if (!n.id.empty()) out << " id=" << n.id;
     out << buf << '\n';
     if (n.kind() == NodeKind::Group)

@@ -2,6 +2,12 @@
 // The headless backend: a runtime on virtual time without a window, drawn by
 // the canvas's own rasteriser into memory. Input comes from the caller (tests,
 // scripts) in content units; the accelerometer reads held values.
+//
+// Downloads run on real time, beside the virtual clock. So that a run is the
+// same every time, each frame first waits until every download in flight has
+// its result (up to kSettleLimitMs of real time): a download then ends in
+// the frame after the one that started it. Tests of what happens while
+// downloads are still running turn this off (settleDownloads(false)).
 #include <memory>
 #include <string>
 
@@ -23,6 +29,12 @@ public:
     /// Advances the virtual clock by whole frames covering `ms`.
     void advance(double ms);
     void frame();
+    /// Whether each frame first waits for the downloads in flight (default on).
+    void settleDownloads(bool on) { settleDownloads_ = on; }
+    /// Whether every frame is also drawn, as a window draws it (default off:
+    /// only screenshots and dumps draw). Memory measurements turn it on.
+    void drawEachFrame(bool on) { drawEachFrame_ = on; }
+    static constexpr double kSettleLimitMs = 60000;
     [[nodiscard]] double now() const;
 
     // Touch, in content units; finger 0.
@@ -63,6 +75,8 @@ private:
     std::unique_ptr<Canvas> canvas_;
     HeldMotion* motion_ = nullptr;
     long long frames_ = 0;
+    bool settleDownloads_ = true;
+    bool drawEachFrame_ = false;
 };
 
 }  // namespace oxyra

@@ -75,33 +75,45 @@ private:
     LowPassFilter filter_;
 };
 
-/// A surface the canvas draws into, and the streaming texture that shows it.
-class SoftwareFrame {
+/// The pixels the rasteriser draws into: the window's own surface when its
+/// pixels are laid out as the canvas's (32-bit RGB, as X11 gives), else a
+/// surface of ours converted into it when shown.
+class WindowFrame {
 public:
-    ~SoftwareFrame() { release(); }
-    /// The surface for an output of w x h pixels (made anew when the size changes).
-    SDL_Surface* resize(SDL_Renderer* ren, int w, int h) {
-        if (surface_ && surface_->w == w && surface_->h == h) return surface_;
+    explicit WindowFrame(SDL_Window* w) : window_(w) {}
+    ~WindowFrame() { release(); }
+    WindowFrame(const WindowFrame&) = delete;
+    WindowFrame& operator=(const WindowFrame&) = delete;
+
+    /// The surface for this frame (the window's changes when it is resized), or null.
+    SDL_Surface* target() {
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        if (!shown) return nullptr;
+        const Uint32 f = shown->format->format;
+        if (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888) {
+            release();
+            return shown;
+        }
+        if (own_ && own_->w == shown->w && own_->h == shown->h) return own_;
         release();
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        texture_ = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        return surface_;
+        own_ = SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (own_) SDL_SetSurfaceBlendMode(own_, SDL_BLENDMODE_NONE);  // copied, not blended
+        return own_;
     }
-    void present(SDL_Renderer* ren) {
-        if (!surface_ || !texture_) return;
-        SDL_UpdateTexture(texture_, nullptr, surface_->pixels, surface_->pitch);
-        SDL_RenderCopy(ren, texture_, nullptr, nullptr);
+    void present() {
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        if (!shown) return;
+        if (own_) SDL_BlitSurface(own_, nullptr, shown, nullptr);
+        SDL_UpdateWindowSurface(window_);
     }
 
 private:
     void release() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (surface_) SDL_FreeSurface(surface_);
-        texture_ = nullptr;
-        surface_ = nullptr;
+        if (own_) SDL_FreeSurface(own_);
+        own_ = nullptr;
     }
-    SDL_Surface* surface_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Window* window_;
+    SDL_Surface* own_ = nullptr;
 };
 
 std::unique_ptr<MotionSource> findMotionSource() {
@@ -124,15 +136,18 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 
 }  // namespace
 
-Window::Window(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+Window::Window(SDL_Window* w, SDL_Renderer* r, int frameLimit) : window_(w), renderer_(r), frameLimit_(frameLimit) {}
 
 Window::~Window() {
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+    // The window's surface is shown as it is (X11 shared memory), not through
+    // a GL texture, which would load the GL driver just to copy pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -151,29 +166,31 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         SDL_Quit();
         return nullptr;
     }
-    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-    if (!ren) {
-        error = std::string("no renderer: ") + SDL_GetError();
+    // An SDL renderer only when one is asked for by name; "software" is the
+    // rasteriser's own path, which draws rotated pictures far faster.
+    SDL_Renderer* ren = nullptr;
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && *driver && SDL_strcasecmp(driver, "software") != 0) {
+        ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!ren) ren = SDL_CreateRenderer(win, -1, 0);
+    }
+    if (!ren && !SDL_GetWindowSurface(win)) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
         SDL_DestroyWindow(win);
         SDL_Quit();
         return nullptr;
     }
-    return std::unique_ptr<Window>(new Window(win, ren));
+    return std::unique_ptr<Window>(new Window(win, ren, o.frameLimit));
 }
 
 int Window::run(Runtime& rt, const std::function<void()>& start) {
     SDL_Window* win = window_;
     SDL_Renderer* ren = renderer_;
     const auto& l = rt.launch();
-    // Without a GPU, SDL's software renderer draws rotated pictures slowly;
-    // then the canvas rasterises into a surface that is copied to the window.
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(ren, &info);
-    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    SoftwareFrame soft;
+    const bool software = ren == nullptr;
+    WindowFrame frame(win);
     const float ppu = pixelsPerUnit(l, l.pixelWidth, l.pixelHeight);
-    Canvas canvas = software ? Canvas(soft.resize(ren, 1, 1), rt.paths, ppu) : Canvas(ren, rt.paths, ppu);
+    Canvas canvas = software ? Canvas(frame.target(), rt.paths, ppu) : Canvas(ren, rt.paths, ppu);
     rt.setSnapshot([&canvas](Node& n, const std::filesystem::path& f) { return saveNodePng(canvas, n, f); });
     SimulatedMotion* sim = nullptr;
     if (auto real = findMotionSource()) {
@@ -188,6 +205,7 @@ int Window::run(Runtime& rt, const std::function<void()>& start) {
     start();
     const Uint64 t0 = SDL_GetTicks64();
     bool running = true, mouseDown = false, rightDown = false;
+    int drawn = 0;
     int rightX = 0;
     // A still screen is neither redrawn nor polled: the loop sleeps until
     // input comes or the next timer is due. While something moves it keeps
@@ -195,8 +213,9 @@ int Window::run(Runtime& rt, const std::function<void()>& start) {
     bool redraw = true;
     while (running) {
         const Uint64 frameStart = SDL_GetTicks64();
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(ren, &ow, &oh);
+        SDL_Surface* target = software ? frame.target() : nullptr;
+        int ow = target ? target->w : 0, oh = target ? target->h : 0;
+        if (!software) SDL_GetRendererOutputSize(ren, &ow, &oh);
         int ww = 1, wh = 1;
         SDL_GetWindowSize(win, &ww, &wh);
         const float dpi = static_cast<float>(ow) / static_cast<float>(std::max(1, ww));
@@ -260,17 +279,22 @@ int Window::run(Runtime& rt, const std::function<void()>& start) {
                     break;
             }
         }
+        if (software) {  // a resize among the events gives the window a new surface
+            target = frame.target();
+            ow = target ? target->w : 0, oh = target ? target->h : 0;
+        }
         const bool changed = rt.frame(static_cast<double>(SDL_GetTicks64() - t0));
-        if (changed || redraw) {
+        if ((changed || redraw) && ow > 0 && oh > 0) {
             if (software) {
-                canvas.retarget(soft.resize(ren, ow, oh));
+                canvas.retarget(target);
                 drawStage(rt.stage, l, canvas, ow, oh);
-                soft.present(ren);
+                frame.present();
             } else {
                 drawStage(rt.stage, l, canvas, ow, oh);
+                SDL_RenderPresent(ren);
             }
-            SDL_RenderPresent(ren);
             redraw = false;
+            if (frameLimit_ > 0 && ++drawn >= frameLimit_) break;  // closes at once, without waiting
         }
         const double idle = rt.idleMs();
         const double wait =
