@@ -13,7 +13,9 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOXYRA_WERROR=ON -DOXYRA_SANITIZE=ON -DOXYRA_BENCHMARKS=OFF
+# The course pages are typeset once: the second build reads the first one's tree.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOXYRA_WERROR=ON -DOXYRA_SANITIZE=ON -DOXYRA_BENCHMARKS=OFF \
+  -DOXYRA_COURSE_DIR="$PWD/build/course"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -29,7 +29,10 @@ const char* const kUsage = R"(Usage: oxyra [options]
   --resources DIR          resource folder (default: the build's resources)
   --clock YYYY-MM-DDTHH:MM:SS   pins the start time (local time)
   --seed N                 seeds the random generator (0 to 18446744073709551615)
-  --content-host HOST      the content server's host (also "contentHost" in the settings file)
+  --content-host HOST      the content server's host (also "contentHost" in the settings file);
+                           without one the course is read from the built course tree
+  --ca-file FILE           PEM certificates the downloads trust instead of the system's
+                           (also "caFile" in the settings file)
   --config FILE            settings file (default $XDG_CONFIG_HOME/oxyra/config.json)
   --debug                  turns the debug switch on: debug log lines on standard output
   --help                   this text
@@ -119,6 +122,10 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
             if (!value(o.configFile)) return "--config needs a file";
         } else if (a == "--content-host") {
             if (!value(o.contentHost)) return "--content-host needs a host";
+        } else if (a == "--ca-file") {
+            std::error_code ec;
+            if (!value(o.caFile) || !std::filesystem::is_regular_file(o.caFile, ec))
+                return "--ca-file needs a PEM file that exists";
         } else if (a == "--clock") {
             if (!value(v)) return "--clock needs a time";
             o.clock = pinnedTime(v);
@@ -147,6 +154,39 @@ bool validHost(const std::string& h) {
     return true;
 }
 
+/// "file://" + the folder, each byte outside the unreserved set and "/"
+/// percent-encoded, so a space or "#" in the build path stays part of it.
+std::string fileUrl(const std::string& folder) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : folder) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+/// The content base when no host is set: the course tree the build made, read
+/// offline, else the host that never resolves.
+std::string defaultContentBase() {
+#ifdef OXYRA_DEFAULT_CONTENT_TREE
+    std::error_code ec;
+    if (std::filesystem::is_directory(OXYRA_DEFAULT_CONTENT_TREE "/apps/oxyra", ec))
+        return fileUrl(OXYRA_DEFAULT_CONTENT_TREE "/apps/oxyra/");
+#endif
+    return std::string("https://") + etc::config::kDefaultContentHost + "/apps/oxyra/";
+}
+
+std::optional<std::string> stringSetting(const std::optional<nlohmann::json>& j, const char* key) {
+    if (j && j->is_object() && j->contains(key) && (*j)[key].is_string()) return (*j)[key].get<std::string>();
+    return std::nullopt;
+}
+
 std::filesystem::path defaultConfigFile() {
     const char* x = std::getenv("XDG_CONFIG_HOME");
     if (x && *x) return std::filesystem::path(x) / "oxyra" / "config.json";
@@ -171,14 +211,19 @@ AppOptions appOptions(const CliOptions& cli) {
     // The content host: the flag, else the settings file, else the default.
     const std::filesystem::path cfg =
         cli.configFile.empty() ? defaultConfigFile() : std::filesystem::path(cli.configFile);
-    if (auto j = files::readJson(cfg, files::kSavedFileLimit);
-        j && j->is_object() && j->contains("contentHost") && (*j)["contentHost"].is_string())
-        o.contentHost = (*j)["contentHost"].get<std::string>();
-    if (!cli.contentHost.empty()) o.contentHost = cli.contentHost;
-    if (!validHost(o.contentHost)) {
-        std::cerr << "oxyra: ignoring invalid content host \"" << o.contentHost << "\"\n";
-        o.contentHost = etc::config::kDefaultContentHost;
+    const auto settings = files::readJson(cfg, files::kSavedFileLimit);
+    std::string host = stringSetting(settings, "contentHost").value_or("");
+    if (!cli.contentHost.empty()) host = cli.contentHost;
+    if (!host.empty() && !validHost(host)) {
+        std::cerr << "oxyra: ignoring invalid content host \"" << host << "\"\n";
+        host = etc::config::kDefaultContentHost;
     }
+    if (host.empty()) {
+        o.contentBase = defaultContentBase();
+    } else {
+        o.contentHost = host;
+    }
+    o.caFile = cli.caFile.empty() ? stringSetting(settings, "caFile").value_or("") : cli.caFile;
     return o;
 }
 

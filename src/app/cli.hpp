@@ -12,7 +12,7 @@ struct CliOptions {
     std::string script;
     std::string model = "Linux";
     int pixelWidth = 640, pixelHeight = 1136;
-    std::string documents, temp, resources, configFile, contentHost;
+    std::string documents, temp, resources, configFile, contentHost, caFile;
     std::optional<std::int64_t> clock;
     std::optional<std::uint64_t> seed;
     std::optional<std::uint64_t> monkey;  ///< --monkey N: events of a monkey run

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "appdata/common/header.hpp"
+#include "appdata/common/helper.hpp"
 #include "platform/system/files.hpp"
 
 namespace oxyra {
@@ -111,9 +112,10 @@ struct Monkey::Target {
     Bounds area;        ///< the part on screen, in content units
     bool taps = false;  ///< listens for taps only (a text with a tap listener)
     bool enabled = true;
-    bool rare = false;  ///< the navigation bar's back button
-    std::string key;    ///< the scene and the target, for counting its taps
-    Point at;           ///< a point where it takes the touch, once found
+    bool rare = false;     ///< the navigation bar's back button where it quits a game
+    bool scrolls = false;  ///< a scroll view: its touches only move what it shows
+    std::string key;       ///< the scene and the target, for counting its taps
+    Point at;              ///< a point where it takes the touch, once found
 };
 
 Monkey::Monkey(HeadlessDriver& driver, std::uint64_t seed) : d_(driver), gen_(seed) {
@@ -161,6 +163,13 @@ void Monkey::collect(const Node& n, const Bounds& clip, std::vector<Target>& out
     if (!touches && !taps) return;
     const auto& bar = d_.ctx().globals.navigationBar;
     const bool isBack = bar && bar->backButton().get() == &n;
+    // Labelled "Quit", it ends a game; elsewhere it only leads back a menu.
+    bool quits = false;
+    if (isBack)
+        for (const auto& c : bar->backGroup()->children())
+            if (c->kind() == NodeKind::Text &&
+                static_cast<const Text&>(*c).text() == appdata::helper::L(d_.ctx(), "Quit"))
+                quits = true;
     NodePtr self = std::const_pointer_cast<Node>(n.shared_from_this());
     auto add = [&](const Bounds& b, const std::string& what) {
         Bounds area = intersect(b, inner);
@@ -169,7 +178,8 @@ void Monkey::collect(const Node& n, const Bounds& clip, std::vector<Target>& out
         t.node = self;
         t.area = area;
         t.taps = !touches;
-        t.rare = isBack;
+        t.rare = isBack && quits;
+        t.scrolls = dynamic_cast<const ScrollView*>(&n) != nullptr;
         if (const auto* button = dynamic_cast<const Button*>(&n)) {
             t.enabled = button->isEnabled();
             t.key = "button \"" + button->label() + "\"";
@@ -213,10 +223,13 @@ std::vector<Monkey::Target> Monkey::targets() {
     std::vector<Target> all;
     if (rt.stage.overlay().isVisible) collect(rt.stage.overlay(), screen, all);
     collect(rt.stage.root(), screen, all);
-    // The back button quits a game: a target only in a scene that has offered
-    // nothing else to press for five seconds (the scoreboard, a practice menu
-    // with every game locked); elsewhere only the rare back event presses it.
-    if (std::any_of(all.begin(), all.end(), [](const Target& t) { return !t.rare && t.enabled; }))
+    // The back button that quits a game ("Quit"): a target only once the
+    // scene has offered nothing else to press for five seconds; otherwise only
+    // the rare back event presses it. Elsewhere back is a target like any
+    // other (it leads back a menu), and a scroll view, whose touches only
+    // move what it shows, is nothing else to press.
+    if (std::any_of(all.begin(), all.end(),
+                    [](const Target& t) { return !t.rare && t.enabled && !t.scrolls; }))
         enabledSeen_ = stay_;
     if (rt.scenes.inTransition() || stay_ - enabledSeen_ < kBackAfterFrames)
         std::erase_if(all, [](const Target& t) { return t.rare; });

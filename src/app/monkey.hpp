@@ -12,8 +12,8 @@
 // navigation bar's back button, or a wait of one frame to three seconds.
 // Targets on screen are favoured, enabled buttons most, and among them the
 // ones tapped least often so far and the ones whose last tap led to a scene
-// seen least; the back button, which quits a game, is rare. So random play
-// gets through whole games. Every choice comes from one generator seeded with
+// seen least; the back button where it quits a game ("Quit") is rare. So
+// random play gets through whole games. Every choice comes from one generator seeded with
 // the seed: the same seed, device and documents give the same run.
 #include <cstdint>
 #include <filesystem>

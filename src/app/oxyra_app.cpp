@@ -21,6 +21,8 @@ RuntimeOptions runtimeOptions(AppOptions& o) {
     r.pinnedStart = o.pinnedStart;
     r.seed = o.seed;
     r.system = std::move(o.services);
+    r.downloads.caBundle = o.caFile;
+    r.downloads.allowFileScheme = o.contentBase.starts_with("file://");
     return r;
 }
 }  // namespace
@@ -70,7 +72,10 @@ void OxyraApp::start() {
     g.halfW = g.W / 2;
     g.halfH = g.H / 2;
     g.hasLoaded = false;
-    c.app.setContentHost(opt_.contentHost);
+    if (opt_.contentBase.empty())
+        c.app.setContentHost(opt_.contentHost);
+    else
+        c.app.cdn.baseUrl = opt_.contentBase;
     // The saved language wins over English once the table is there.
     g.LANGUAGE = "english";
     g.TRANSLATIONS = c.modules.load("etc.config.translations");

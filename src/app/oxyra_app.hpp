@@ -17,6 +17,13 @@ struct AppOptions {
     std::optional<std::int64_t> pinnedStart;
     std::optional<std::uint64_t> seed;
     std::string contentHost = etc::config::kDefaultContentHost;
+    /// The content server's base address, ending in "apps/oxyra/"; when set it
+    /// wins over contentHost. A file:// base (the built course tree) lets the
+    /// downloader read files; otherwise only http and https are fetched.
+    std::string contentBase;
+    /// PEM file of the certificate authorities the downloads trust instead of
+    /// the system's (a local test server's own certificate). Empty: the system's.
+    std::string caFile;
     std::unique_ptr<SystemServices> services;  ///< null: recording (headless) services
     /// Where log lines go (stdout by default); only lines of the debug log.
     std::function<void(std::string_view)> console;

@@ -3,6 +3,11 @@
 
 #include "appdata/common/helper.hpp"
 #include "appdata/main/certificate/main.hpp"
+#include "appdata/main/course_material/blood_gas.hpp"
+#include "appdata/main/course_material/catalogue.hpp"
+#include "appdata/main/course_material/content.hpp"
+#include "appdata/main/course_material/download.hpp"
+#include "appdata/main/course_material/main.hpp"
 #include "appdata/main/minigames/maze.hpp"
 #include "appdata/main/minigames/mix_sample.hpp"
 #include "appdata/main/minigames/take_a_sample.hpp"
@@ -13,6 +18,7 @@
 #include "appdata/main/results/overall.hpp"
 #include "appdata/main/scoreboard/main.hpp"
 #include "appdata/main/settings/main.hpp"
+#include "appdata/main/videos/main.hpp"
 #include "appdata/menus/main_menu.hpp"
 #include "etc/config/minigames_table.hpp"
 
@@ -31,6 +37,8 @@ void registerScenes(AppContext& ctx) {
         return etc::config::minigames::scoringTable(
             [&ctx](const std::string& key) { return helper::L(ctx, key); });
     });
+    // The course catalogues translate their labels when they are loaded.
+    course_material::registerCatalogues(ctx);
     const auto& s = ctx.app.scenes;
     add<menus::MainMenu>(ctx, s.mainMenu);
     add<settings::SettingsScene>(ctx, s.settings);
@@ -44,6 +52,11 @@ void registerScenes(AppContext& ctx) {
     add<minigames::MazeGame>(ctx, s.minigameMaze);
     add<practice::PracticeMenu>(ctx, s.practice);
     add<certificate::CertificateScene>(ctx, s.certificate);
+    add<course_material::CourseMaterialMenu>(ctx, s.courseMaterial);
+    add<course_material::BloodGasMenu>(ctx, s.courseBloodGas);
+    add<course_material::ContentScene>(ctx, s.courseContent);
+    add<course_material::DownloadScene>(ctx, s.cmDownload);
+    add<videos::VideosScene>(ctx, s.videos);
 }
 
 }  // namespace oxyra::appdata

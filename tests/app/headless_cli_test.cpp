@@ -168,7 +168,8 @@ TEST(HeadlessCli, ScriptFromStandardInputRunsEachLineAsItArrives) {
     app.send("wait 1000\ndump\n");
     // The input is still open: the dump came because its line was run at once.
     ASSERT_TRUE(app.readUntil("text \"Play\""));
-    app.send("tap \"Play\"\nwait 2700\ndump\n");
+    // A fresh documents folder is a first launch: the terms prompt comes first.
+    app.send("alert \"Continue\"\ntap \"Play\"\nwait 2700\ndump\n");
     ASSERT_TRUE(app.readUntil("text \"Question 1/5\""));
     app.send("expect-scene appdata.main.questions.main\n");
     EXPECT_EQ(app.finish(), 0);  // the end of the input ends the script
@@ -288,6 +289,31 @@ TEST(HeadlessCli, ExampleScriptsRunThrough) {
         for (const char* shot : {"question.png", "feedback.png", "minigame-announcement.png"})
             EXPECT_TRUE(std::filesystem::exists(dir / shot)) << device << " " << shot;
     }
+#ifdef OXYRA_COURSE_SERVED
+    // A fresh install reads a course page from the built tree on each device
+    // class, and downloads the whole course; the screenshots land where it runs.
+    struct Course {
+        const char *script, *device;
+        std::vector<const char*> shots;
+    };
+    const std::vector<const char*> pageShots = {"course-menu.png", "course-page.png", "course-page-end.png"};
+    for (const Course& c :
+         {Course{"course_page.txt", "--device-model iPhone --pixels 640x960", pageShots},
+          Course{"course_page.txt", "--device-model iPhone --pixels 640x1136", pageShots},
+          Course{"course_page.txt", "--device-model iPad --pixels 768x1024", pageShots},
+          Course{"course_download.txt", "", {"course-download.png", "course-summary.png"}}}) {
+        TempDir dir;
+        const auto script = std::filesystem::path(OXYRA_SOURCE_DIR) / "tests/scripts" / c.script;
+        const std::string cmd = "cd " + dir.path().string() + " && " + OXYRA_BINARY +
+                                " --headless --script " + script.string() + " --documents docs --temp tmp " +
+                                c.device + " >out.txt 2>err.txt";
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+            << c.script << " " << c.device << ": " << files::readWhole(dir / "err.txt").value_or("");
+        for (const char* shot : c.shots)
+            EXPECT_TRUE(std::filesystem::exists(dir / shot)) << c.script << " " << c.device << " " << shot;
+    }
+#endif
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ bool isSavedFile(const std::string& name) {
 
 /// Whether `value` is one of the whole forms the save loop writes to `file`.
 bool isSavedForm(const std::string& file, const nlohmann::json& value) {
+    // A start on a folder without terms.json writes the app's own record there.
+    if (file == "terms.json" && value == nlohmann::json({{"viewed", true}})) return true;
     for (unsigned i = 0; i < kill::kForms; ++i)
         if (value == kill::savedForm(file, i)) return true;
     return false;
@@ -190,6 +192,7 @@ TEST(KillDuringDownload, NoCatalogueImageIsPartialAndTheNextStartRemovesTheTempo
         for (const auto& e : fs::recursive_directory_iterator(docs)) {
             if (e.is_directory()) continue;
             const std::string rel = fs::relative(e.path(), docs).string();
+            if (rel == "terms.json") continue;  // a start's own record of the terms prompt
             const auto image = std::find_if(kill::kImages.begin(), kill::kImages.end(),
                                             [&](const kill::CatalogueImage& i) { return rel == i.path; });
             if (image != kill::kImages.end()) {

@@ -20,24 +20,13 @@
 namespace oxyra::testing {
 namespace {
 
-constexpr const char* kCourseMaterial = "appdata.main.course_material.main";
-constexpr const char* kVideos = "appdata.main.videos.main";
-
 /// Debug-log lines that tell of something going wrong: a scene that could
-/// not be built or opened, a picture that could not be saved. The two scenes
-/// the app does not have yet (the main menu says it cannot open them) are
-/// expected.
+/// not be built or opened, a picture that could not be saved.
 std::vector<std::string> troubles(const std::vector<std::string>& log) {
-    const std::set<std::string> expected = {
-        std::string("Main menu: cannot open ") + kCourseMaterial,
-        std::string("Main menu: cannot open ") + kVideos,
-        std::string("Scene manager: unknown scene identifier ") + kCourseMaterial,
-        std::string("Scene manager: unknown scene identifier ") + kVideos};
     std::vector<std::string> out;
     for (const auto& l : log)
-        if ((l.find("cannot") != std::string::npos || l.find("could not") != std::string::npos ||
-             l.find("unknown scene") != std::string::npos) &&
-            !expected.count(l))
+        if (l.find("cannot") != std::string::npos || l.find("could not") != std::string::npos ||
+            l.find("unknown scene") != std::string::npos)
             out.push_back(l);
     return out;
 }
@@ -47,7 +36,7 @@ MonkeyReport runMonkeyOn(const Device& device, std::uint64_t seed, std::uint64_t
     TempDir dir;
     const std::filesystem::path documents = dir / "documents";
     EXPECT_TRUE(prepareMonkeyDocuments(documents, monkeyStartFor(seed)));
-    AppHarness app(device, &documents);
+    AppHarness app(device, &documents, nullptr, Terms::AsFound);  // a fresh start shows the terms prompt
     app->start();
     Monkey monkey(*app, seed);
     const MonkeyReport report = monkey.run(events);
@@ -90,7 +79,7 @@ TEST(Monkey, ReachesEveryRegisteredScene) {
         all.insert(mine.begin(), mine.end());
         registered = r.registered;
     }
-    ASSERT_EQ(registered.size(), 12u);  // the scenes of src/appdata/scenes.cpp
+    ASSERT_EQ(registered.size(), 17u);  // the scenes of src/appdata/scenes.cpp
     for (const auto& id : registered) EXPECT_TRUE(all.count(id)) << "no seed reached " << id;
     // Nothing but registered scenes ever comes on screen.
     for (const auto& id : all)
@@ -166,7 +155,7 @@ TEST(MonkeyCli, RunsAndPrintsTheScenesReached) {
                          "the scoreboard"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("of 12 registered"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("of 17 registered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("appdata.menus.main_menu"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("events: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(seed 2)"), std::string::npos) << r.out;

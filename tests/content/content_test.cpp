@@ -48,7 +48,8 @@ const std::vector<std::string> kTextKeys = {
     // interface texts
     "Oxyra", "Main Menu", "Play", "Practice", "Scoreboard", "Course Material", "Watch Video", "Videos",
     "Language", "Back", "Quit", "Okay", "Start", "Error", "Network Error",
-    "There was an issue downloading one or more images", "Question", "Time", "Mins", "degrees", "Excellent",
+    "There was an issue downloading one or more images", "This video is not available yet.", "Question",
+    "Time", "Mins", "degrees", "Excellent",
     "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
     "Overall Scores", "Overall Results", "Certificate", "My Certificate", "Email Certificate",
     "Enter your name here", "Please enter your name for the certificate", "Vandra Oxyra App Certificate",
@@ -351,7 +352,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 118u);
+    ASSERT_EQ(known.size(), 119u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

@@ -13,8 +13,11 @@
 namespace oxyra::appdata {
 
 struct ListRecord {
-    std::string label;  ///< translation key
+    std::string label;  ///< translation key (or the text itself, see translate)
     std::optional<Color> colour = {};
+    std::optional<float> fontSize = {};  ///< default: the configuration's title size
+    bool translate = true;               ///< false: `label` is already in the user's language
+    bool wraps = false;                  ///< wrapped at the screen's right edge
 };
 
 class ListView {

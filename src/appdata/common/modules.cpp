@@ -8,7 +8,13 @@ std::filesystem::path Modules::fileOf(const std::string& name) const {
     std::string rel = name;
     for (char& c : rel)
         if (c == '.') c = '/';
-    return resources_ / (rel + ".json");
+    rel += ".json";
+    // Modules the build makes (the course catalogues, whose heights come from
+    // the typeset pages) live beside the shipped ones, under generated/.
+    std::error_code ec;
+    if (auto generated = resources_ / "generated" / rel; std::filesystem::is_regular_file(generated, ec))
+        return generated;
+    return resources_ / rel;
 }
 
 std::shared_ptr<const nlohmann::json> Modules::load(const std::string& name) {

@@ -31,7 +31,8 @@ public:
     bool unload(const std::string& name);
     void registerBuilder(const std::string& name, Builder b) { builders_[name] = std::move(b); }
 
-    /// "etc.config.questions.languages.german" -> <resources>/etc/config/questions/languages/german.json
+    /// "etc.config.questions.languages.german" -> <resources>/etc/config/questions/languages/german.json,
+    /// or the same path under <resources>/generated/ when the build made it there.
     [[nodiscard]] std::filesystem::path fileOf(const std::string& name) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "appdata/common/keys.hpp"
+#include "appdata/menus/terms_prompt.hpp"
 
 namespace oxyra::appdata::menus {
 
@@ -45,6 +46,7 @@ void MainMenu::create(const Params& params) {
         else
             helper::addFooter(ctx, &view());
     }
+    checkTermsOfUse(ctx, lifetime());
 }
 
 void MainMenu::buildRow(std::size_t i, const Entry& e, bool animate) {

@@ -8,11 +8,15 @@ namespace oxyra {
 
 /// A picture drawn from a file at a given content size. The file with "@2x"
 /// or "@4x" before the extension is taken on dense screens (see ImageStore);
-/// a missing or unreadable file draws a visible placeholder instead.
+/// a missing or unreadable file draws a visible placeholder instead, or
+/// nothing when `placeholder` is off (a picture that came from elsewhere, such
+/// as a download, may turn out to be none).
 class Image : public Node {
 public:
     Image(std::string path, float w, float h, BaseDir base = BaseDir::Resource)
         : path_(std::move(path)), base_(base), w_(w), h_(h) {}
+
+    bool placeholder = true;
 
     [[nodiscard]] NodeKind kind() const override { return NodeKind::Image; }
     [[nodiscard]] float width() const override { return w_; }

@@ -12,13 +12,16 @@
 
 namespace oxyra {
 
+/// What drawImage draws for a picture that cannot be loaded.
+enum class Unreadable { Placeholder, Nothing };
+
 class Painter {
 public:
     virtual ~Painter() = default;
 
     virtual void fillBox(const Affine& m, float w, float h, Color c, float alpha) = 0;
     virtual void drawImage(const Affine& m, float w, float h, const std::string& path, BaseDir base,
-                           Color tint, float alpha) = 0;
+                           Color tint, float alpha, Unreadable unreadable) = 0;
     /// `key` names the text's pixels (see textCacheKey); it is worked out once
     /// per text, not once per frame.
     virtual void drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,

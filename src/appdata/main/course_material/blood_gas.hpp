@@ -1,0 +1,21 @@
+#pragma once
+// The blood-gas menu, "appdata.main.course_material.blood_gas": the
+// catalogue's blood-gas list. It keeps the bar's title ("Course Material")
+// and leads back to the course-material main menu. Of the scene before it, it
+// removes only the page viewer, so that the course-material main menu stays
+// alive while the user moves between the two menus.
+#include "appdata/main/course_material/course_menu.hpp"
+
+namespace oxyra::appdata::course_material {
+
+class BloodGasMenu : public CourseMenu {
+public:
+    explicit BloodGasMenu(AppContext& context)
+        : CourseMenu(context, AppConfig::Scenes::courseBloodGas, &Catalogue::bloodGas) {}
+
+protected:
+    [[nodiscard]] BarState bar() const override;
+    [[nodiscard]] LastSceneRule lastSceneRule() const override;
+};
+
+}  // namespace oxyra::appdata::course_material

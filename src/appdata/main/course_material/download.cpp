@@ -1,0 +1,94 @@
+#include "appdata/main/course_material/download.hpp"
+
+#include <cmath>
+
+#include "appdata/common/helper.hpp"
+#include "appdata/main/course_material/catalogue.hpp"
+
+namespace oxyra::appdata::course_material {
+
+namespace {
+constexpr const char* kLoadingImage = "images/common/icons/loading.png";
+constexpr float kLoadingSize = 69;
+constexpr float kDegreesPerFrame = 5;
+}  // namespace
+
+void DownloadScene::create(const Params&) {
+    Display& d = rt().display;
+    const auto& g = ctx.globals;
+    helper::addBg(ctx, view(), 255);
+    indicator_ = d.newImage(&view(), kLoadingImage, kLoadingSize, kLoadingSize);
+    indicator_->x = g.halfW, indicator_->y = g.halfH;
+    onFrame([this](const FrameEvent&) {
+        indicator_->rotation = std::fmod(indicator_->rotation + kDegreesPerFrame, 360.0f);
+    });
+    const auto& fonts = ctx.app.fonts;
+    percentage_ = d.newText(&view(), {"0%", fonts.imagoMed, fonts.sizes.title, 0, TextAlign::Center},
+                            ctx.app.colours.black.color());
+    percentage_->anchorY = 0;
+    percentage_->x = g.halfW, percentage_->y = g.halfH + kLoadingSize / 2 + 15;
+    buildJobList();
+    startJobs();
+}
+
+BarState DownloadScene::bar() const { return {.backTarget = etc::config::AppConfig::Scenes::courseMaterial}; }
+
+void DownloadScene::buildJobList() {
+    const Catalogue catalogue = loadCatalogue(ctx);
+    const std::string folder = imageFolder(ctx.globals.DEVICE);
+    for (const auto* list : {&catalogue.mainMenu, &catalogue.bloodGas})
+        for (const CatalogueEntry& entry : *list)
+            for (const PageImage& image : entry.imagesFor(folder)) {
+                const auto name = localImageName(image.img, folder);
+                if (!name) continue;  // not a course image path: nothing to fetch
+                if (isPresent(ctx, *name)) {
+                    ctx.log("Skipping download of : " + *name);
+                    continue;
+                }
+                ctx.log("Getting file from CDN: " + *name);
+                for (auto& job : fetchSet(ctx, *name, folder)) jobs_.push_back(std::move(job));
+            }
+}
+
+void DownloadScene::startJobs() {
+    if (jobs_.empty()) {
+        percentage_->setText("100%");
+        ctx.log("Nothing to download!");
+        startReturnTimer();
+        return;
+    }
+    startDownloads(ctx, lifetime(), jobs_, [this](const net::DownloadResult& r) { jobEnded(r); });
+}
+
+void DownloadScene::jobEnded(const net::DownloadResult& result) {
+    ++finished_;
+    if (result.isError) {
+        ctx.log("Network error - download failed");
+        if (!alertShown_) {
+            alertShown_ = true;
+            lifetime().alert({.title = helper::L(ctx, "Network Error"),
+                              .message = helper::L(ctx, "There was an issue downloading one or more images"),
+                              .buttons = {helper::L(ctx, "Okay")}});
+        }
+    } else {
+        percentage_->setText(std::to_string(100 * finished_ / jobs_.size()) + "%");
+    }
+    if (finished_ == jobs_.size()) {
+        ctx.log("Done!");
+        startReturnTimer();
+    }
+}
+
+void DownloadScene::startReturnTimer() {
+    returnTimer_ = after(kReturnDelayMs, [this] {
+        rt().scenes.gotoScene(etc::config::AppConfig::Scenes::courseMaterial,
+                              {ctx.app.transitions.scenes.back, ctx.app.transitions.duration.sceneBack});
+    });
+}
+
+void DownloadScene::onExiting() {
+    cancelDownloads(ctx, jobs_);
+    returnTimer_.cancel();
+}
+
+}  // namespace oxyra::appdata::course_material

@@ -1,0 +1,98 @@
+#include "appdata/main/course_material/page_images.hpp"
+
+#include <string_view>
+
+#include "appdata/common/helper.hpp"
+
+namespace oxyra::appdata::course_material {
+
+namespace {
+constexpr std::string_view kCataloguePrefix = "images/course_material/";
+constexpr std::string_view kLocalPrefix = "course-material/";
+constexpr std::string_view kPng = ".png";
+
+bool endsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+/// Every part between slashes is a plain name: nothing empty, "." or "..",
+/// no backslash or NUL (a name that is one folder on every system).
+bool isPlainRelativePath(std::string_view path) {
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        const std::string_view part = path.substr(i, j - i);
+        if (part.empty() || part == "." || part == "..") return false;
+        i = j + 1;
+    }
+    return true;
+}
+
+/// `name` with its ending `from` replaced by `to` (the caller checked the ending).
+std::string replaceEnding(const std::string& name, std::string_view from, std::string_view to) {
+    return name.substr(0, name.size() - from.size()) + std::string(to);
+}
+}  // namespace
+
+std::string imageFolder(const std::string& deviceClass) { return deviceClass == "ipad" ? "ipad" : "iphone"; }
+
+std::optional<std::string> localImageName(const std::string& img, const std::string& folder) {
+    if (img.compare(0, kCataloguePrefix.size(), kCataloguePrefix) != 0) return std::nullopt;
+    const std::string_view rest = std::string_view(img).substr(kCataloguePrefix.size());
+    if (!endsWith(rest, kPng) || rest.size() == kPng.size() || !isPlainRelativePath(rest))
+        return std::nullopt;
+    std::string name = std::string(kLocalPrefix) + std::string(rest);
+    // The iPad's own file is the double-resolution one; it has no plain file.
+    if (folder == "ipad") name = replaceEnding(name, kPng, "@2x.png");
+    return name;
+}
+
+std::string serverUrl(const std::string& baseUrl, const std::string& localName) {
+    return baseUrl + localName;
+}
+
+std::string variantName(const std::string& localName, const std::string& folder) {
+    if (folder == "ipad") {
+        if (endsWith(localName, "@2x.png")) return replaceEnding(localName, "@2x.png", "@4x.png");
+    } else if (endsWith(localName, kPng)) {
+        return replaceEnding(localName, kPng, "@2x.png");
+    }
+    return localName;
+}
+
+bool isPresent(const AppContext& ctx, const std::string& localName) {
+    return helper::fileExists(ctx, localName, BaseDir::Documents);
+}
+
+void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,
+                    const net::DownloadCallback& onEnd) {
+    // The downloader wants an absolute destination; a documents folder given on
+    // the command line may be relative.
+    std::error_code ec;  // without a working folder the downloads fail, each with its alert
+    const std::filesystem::path documents = std::filesystem::absolute(ctx.rt.paths.documents, ec);
+    for (auto& job : jobs) {
+        ctx.log("Download: " + job.cdnImg + " to " + job.localImg);
+        job.requestId = owner.download(job.cdnImg, documents / job.localImg, onEnd);
+    }
+}
+
+void cancelDownloads(const AppContext& ctx, std::vector<DownloadJob>& jobs) {
+    for (auto& job : jobs) {
+        if (!job.requestId.active()) continue;
+        ctx.log("Cancel download");
+        job.requestId.cancel();
+    }
+}
+
+std::vector<DownloadJob> fetchSet(const AppContext& ctx, const std::string& localName,
+                                  const std::string& folder) {
+    helper::createSubFoldersFromFilename(ctx, localName);
+    const std::string variant = variantName(localName, folder);
+    const std::string& base = ctx.app.cdn.baseUrl;
+    return {DownloadJob{serverUrl(base, localName), localName, {}},
+            DownloadJob{serverUrl(base, variant), variant, {}}};
+}
+
+}  // namespace oxyra::appdata::course_material

@@ -1,0 +1,63 @@
+#pragma once
+// How a page image of the course catalogue is named on the device and on the
+// content server, shared by the page viewer and the bulk download.
+//
+//   catalogue path   images/course_material/<folder>/<language>/<file>.png
+//   local name       course-material/<folder>/<language>/<file>.png     (iphone)
+//                    course-material/<folder>/<language>/<file>@2x.png  (ipad)
+//   server URL       the content base URL + the local name
+//   variant          the next resolution up: ".png" -> "@2x.png" (iphone),
+//                    "@2x.png" -> "@4x.png" (ipad), in both names
+//
+// An image is present when a file of its local name is in the documents
+// folder; its variant is never looked for. A missing image is fetched as two
+// downloads, its own name first, then its variant.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "appdata/app_context.hpp"
+#include "platform/scene/lifetime.hpp"
+
+namespace oxyra::appdata::course_material {
+
+/// "ipad" on the iPad, "iphone" on both phone classes: the catalogues have no other folder.
+std::string imageFolder(const std::string& deviceClass);
+
+/// The local name of a catalogue path in an image folder. Nothing when the
+/// path is not of the catalogue's form (outside "images/course_material/",
+/// not a ".png", or with empty, "." or ".." parts), so that a damaged
+/// catalogue can never make the app write outside its course folder.
+std::optional<std::string> localImageName(const std::string& img, const std::string& folder);
+
+/// The server URL of a local name.
+std::string serverUrl(const std::string& baseUrl, const std::string& localName);
+
+/// The variant of a local name (the same change makes its server URL).
+std::string variantName(const std::string& localName, const std::string& folder);
+
+/// Whether the image is in the documents folder under its local name.
+bool isPresent(const AppContext& ctx, const std::string& localName);
+
+/// One download: the server URL into the local name, and its handle once started.
+struct DownloadJob {
+    std::string cdnImg;
+    std::string localImg;
+    Handle requestId = {};
+};
+
+/// Starts every job, in order, into the documents folder ("Download: URL to
+/// NAME" each), keeping its handle in the job; all of them run at once.
+void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,
+                    const net::DownloadCallback& onEnd);
+
+/// Cancels the jobs whose download still runs ("Cancel download" each); a job
+/// that has ended has nothing left to cancel, and what it stored stays.
+void cancelDownloads(const AppContext& ctx, std::vector<DownloadJob>& jobs);
+
+/// The two downloads of a missing image (its own, then its variant), after
+/// creating the folders of its local name in the documents folder.
+std::vector<DownloadJob> fetchSet(const AppContext& ctx, const std::string& localName,
+                                  const std::string& folder);
+
+}  // namespace oxyra::appdata::course_material
