@@ -11,9 +11,11 @@ build="${1:-build}"
 runs="${2:-10}"
 fetch="$build/bench/oxyra_fetch_urls"
 [ -x "$fetch" ] || { echo "build $fetch first (cmake --build $build --target oxyra_fetch_urls)" >&2; exit 1; }
+# The tree the build typeset (build folders may share one: OXYRA_COURSE_DIR).
+tree="$(sed -n 's/^OXYRA_COURSE_DIR:PATH=//p' "$build/CMakeCache.txt")/served"
 work="$(mktemp -d)"
 trap 'tools/serve-content --stop --state "$work/state" >/dev/null 2>&1; rm -rf "$work"' EXIT
-options="$(tools/serve-content --tree "$build/course/served" --state "$work/state" --background | grep -- '--content-host')"
+options="$(tools/serve-content --tree "$tree" --state "$work/state" --background | grep -- '--content-host')"
 host="$(echo "$options" | awk '{print $2}')"
 ca="$(echo "$options" | awk '{print $4}')"
 /usr/bin/python3 - "$build/resources/generated/etc/config/course_material/english.json" "https://$host/apps/oxyra/" > "$work/urls" <<'PY'
@@ -26,8 +28,8 @@ for menu in ("mainMenu", "bloodGas"):
             print(sys.argv[2] + local)
             print(sys.argv[2] + local[:-4] + "@2x.png")
 PY
-echo "$(wc -l < "$work/urls") files, $(du -ch $(sed "s#https://$host/apps/oxyra/#$build/course/served/apps/oxyra/#" "$work/urls") | tail -1 | cut -f1)"
-curl_args=(--parallel --parallel-immediate --parallel-max 100 --silent --fail --cacert "$ca" --output-dir "$work/curl" --create-dirs)
+echo "$(wc -l < "$work/urls") files, $(du -ch $(sed "s#https://$host/apps/oxyra/#$tree/apps/oxyra/#" "$work/urls") | tail -1 | cut -f1)"
+curl_args=(--parallel --parallel-max 100 --silent --fail --cacert "$ca" --output-dir "$work/curl" --create-dirs)
 i=0; while read -r u; do curl_args+=(-o "$i.png" "$u"); i=$((i + 1)); done < "$work/urls"
 printf '%q ' curl "${curl_args[@]}" > "$work/curl.sh"
 farm-bench -n "$runs" --vs "sh $work/curl.sh" -- "$fetch" "$work/urls" "$work/app" "$ca"
