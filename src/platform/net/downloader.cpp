@@ -262,6 +262,18 @@ public:
         std::lock_guard lock(mutex_);
         return results_.size() + delivering_.size();
     }
+    std::size_t running() const {
+        // The queue may hold results of cancelled downloads too: count by id.
+        std::unordered_set<std::uint64_t> queued;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& r : results_) queued.insert(r.id);
+        }
+        for (const auto& r : delivering_) queued.insert(r.id);
+        std::size_t n = 0;
+        for (const auto& [id, job] : jobs_) n += !queued.contains(id);
+        return n;
+    }
 
 private:
     /// Event-thread state of one download; its handle refers to it.
@@ -736,5 +748,6 @@ void Downloader::pump() {
 }
 std::size_t Downloader::active() const { return impl_ ? impl_->active() : 0; }
 std::size_t Downloader::ready() const { return impl_ ? impl_->ready() : 0; }
+std::size_t Downloader::running() const { return impl_ ? impl_->running() : 0; }
 
 }  // namespace oxyra::net

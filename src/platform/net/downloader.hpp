@@ -122,6 +122,9 @@ public:
     /// Results waiting for the next pump(), including ones it will drop because
     /// their download was cancelled (for tests and benchmarks).
     [[nodiscard]] std::size_t ready() const;
+    /// Downloads started, not cancelled, whose result has not reached the queue
+    /// yet: what a caller on virtual time waits for before the next frame.
+    [[nodiscard]] std::size_t running() const;
 
     class Impl;  // defined in downloader.cpp, where libcurl is
 

@@ -613,6 +613,25 @@ TEST_F(DownloaderTest, CallbackCancelsOthersRunningOrAlreadyFinished) {
     EXPECT_TRUE(partFiles(dir.path()).empty());
 }
 
+TEST_F(DownloaderTest, RunningCountsLiveDownloadsWithoutAQueuedResult) {
+    // A cancelled download's result may still wait in the queue; it must not
+    // stand in for a live download that has not ended (a headless frame waits
+    // for running() to reach 0).
+    Handle fast = downloader.get(server.url("/data/5000/1"), dir / "fast", results.record());
+    Handle slow = downloader.get(server.url("/slow"), dir / "slow", results.record());
+    ASSERT_TRUE(waitUntil([&] { return downloader.ready() == 1 && server.slowStarted == 1; }));
+    EXPECT_EQ(downloader.running(), 1u);
+    fast.cancel();
+    EXPECT_EQ(downloader.active(), 1u);
+    EXPECT_EQ(downloader.ready(), 1u);  // the cancelled result, dropped at the next pump
+    EXPECT_EQ(downloader.running(), 1u);
+    server.release();
+    ASSERT_TRUE(waitUntil([&] { return downloader.running() == 0; }));
+    downloader.pump();
+    EXPECT_EQ(results.calls, 1);
+    EXPECT_FALSE(fs::exists(dir / "fast"));
+}
+
 TEST_F(DownloaderTest, DestroyingTheDownloaderCancelsEverything) {
     std::vector<Handle> handles;
     int calls = 0;

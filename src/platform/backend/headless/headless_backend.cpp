@@ -41,7 +41,7 @@ void HeadlessBackend::frame() {
         // A result waits in the downloader's queue until the frame's pump delivers it.
         const auto limit = std::chrono::steady_clock::now() +
                            std::chrono::milliseconds(static_cast<long long>(kSettleLimitMs));
-        while (rt_.downloader.active() > rt_.downloader.ready() && std::chrono::steady_clock::now() < limit)
+        while (rt_.downloader.running() > 0 && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ++frames_;
