@@ -1,17 +1,10 @@
 #include "appdata/main/course_material/content.hpp"
 
-#include <cmath>
-
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
+#include "appdata/main/course_material/course_scene_parts.hpp"
 
 namespace oxyra::appdata::course_material {
-
-namespace {
-constexpr const char* kLoadingImage = "images/common/icons/loading.png";
-constexpr float kLoadingSize = 69;
-constexpr float kDegreesPerFrame = 5;
-}  // namespace
 
 void ContentScene::create(const Params& params) {
     helper::getLanguage(ctx);
@@ -22,11 +15,8 @@ void ContentScene::create(const Params& params) {
     // The footer logos stand on white, in front of the page.
     auto band = d.newRect(&view(), 0, ctx.globals.H - 40, ctx.globals.W, 40, Color{1, 1, 1});
     band->anchorX = band->anchorY = 0;
-    indicator_ = d.newImage(&view(), kLoadingImage, kLoadingSize, kLoadingSize);
-    indicator_->x = ctx.globals.halfW, indicator_->y = ctx.globals.halfH;
-    turning_ = onFrame([this](const FrameEvent&) {
-        indicator_->rotation = std::fmod(indicator_->rotation + kDegreesPerFrame, 360.0f);
-    });
+    indicator_ = newLoadingIndicator(ctx, view());
+    turning_ = turnEachFrame(lifetime(), indicator_);
 
     previousScene_ = param<std::string>(params, "previousScene", "");
     const auto content = param<nlohmann::json>(params, "content");
@@ -120,8 +110,7 @@ void ContentScene::jobEnded(const net::DownloadResult& result) {
 void ContentScene::leaveToCourseMenu() {
     if (leaving_) return;  // one change of scene, however many alerts are closed
     leaving_ = true;
-    rt().scenes.gotoScene(etc::config::AppConfig::Scenes::courseMaterial,
-                          {ctx.app.transitions.scenes.back, ctx.app.transitions.duration.sceneBack});
+    goToCourseMenu(ctx);
 }
 
 void ContentScene::onExiting() {

@@ -1,32 +1,22 @@
 #include "appdata/main/course_material/download.hpp"
 
-#include <cmath>
-
 #include "appdata/common/helper.hpp"
 #include "appdata/main/course_material/catalogue.hpp"
+#include "appdata/main/course_material/course_scene_parts.hpp"
 
 namespace oxyra::appdata::course_material {
-
-namespace {
-constexpr const char* kLoadingImage = "images/common/icons/loading.png";
-constexpr float kLoadingSize = 69;
-constexpr float kDegreesPerFrame = 5;
-}  // namespace
 
 void DownloadScene::create(const Params&) {
     Display& d = rt().display;
     const auto& g = ctx.globals;
     helper::addBg(ctx, view(), 255);
-    indicator_ = d.newImage(&view(), kLoadingImage, kLoadingSize, kLoadingSize);
-    indicator_->x = g.halfW, indicator_->y = g.halfH;
-    onFrame([this](const FrameEvent&) {
-        indicator_->rotation = std::fmod(indicator_->rotation + kDegreesPerFrame, 360.0f);
-    });
+    indicator_ = newLoadingIndicator(ctx, view());
+    turnEachFrame(lifetime(), indicator_).detach();  // ends with the scene
     const auto& fonts = ctx.app.fonts;
     percentage_ = d.newText(&view(), {"0%", fonts.imagoMed, fonts.sizes.title, 0, TextAlign::Center},
                             ctx.app.colours.black.color());
     percentage_->anchorY = 0;
-    percentage_->x = g.halfW, percentage_->y = g.halfH + kLoadingSize / 2 + 15;
+    percentage_->x = g.halfW, percentage_->y = g.halfH + indicator_->height() / 2 + 15;
     buildJobList();
     startJobs();
 }
@@ -80,10 +70,7 @@ void DownloadScene::jobEnded(const net::DownloadResult& result) {
 }
 
 void DownloadScene::startReturnTimer() {
-    returnTimer_ = after(kReturnDelayMs, [this] {
-        rt().scenes.gotoScene(etc::config::AppConfig::Scenes::courseMaterial,
-                              {ctx.app.transitions.scenes.back, ctx.app.transitions.duration.sceneBack});
-    });
+    returnTimer_ = after(kReturnDelayMs, [this] { goToCourseMenu(ctx); });
 }
 
 void DownloadScene::onExiting() {
