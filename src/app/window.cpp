@@ -8,7 +8,9 @@ namespace oxyra {
 
 int runWindow(AppOptions opt, int frameLimit) {
     std::string error;
-    auto window = Window::open({"Oxyra", opt.pixelWidth, opt.pixelHeight, frameLimit}, error);
+    auto window = Window::open(
+        {.title = "Oxyra", .pixelWidth = opt.pixelWidth, .pixelHeight = opt.pixelHeight, .frameLimit = frameLimit},
+        error);
     if (!window) {
         std::cerr << "oxyra: " << error << '\n';
         return 1;

@@ -14,6 +14,10 @@ struct MailRequest {
     std::filesystem::path attachment;
 };
 
+/// Where composeMail handed the certificate: a mail program (or a draft of
+/// one), the device's share menu, or the browser's downloads.
+enum class MailHandoff { MailProgram, ShareSheet, DownloadedFile };
+
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
@@ -21,6 +25,9 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
     /// Opens the mail composer with a subject and one attachment.
     virtual bool composeMail(const MailRequest& mail) = 0;
+    /// How the last composeMail that succeeded handed the mail over, so that
+    /// the app can tell the user where it went.
+    [[nodiscard]] virtual MailHandoff lastHandoff() const { return MailHandoff::MailProgram; }
     /// Hides the device's status bar (nothing to hide on a desktop).
     virtual void hideStatusBar() {}
     /// Keeps the screen from dimming or locking while the app runs.

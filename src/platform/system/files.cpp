@@ -89,6 +89,13 @@ bool writeAll(int fd, std::string_view data) {
 }
 }  // namespace
 
+namespace {
+std::function<void(const fs::path&)>& writeObserver() {
+    static std::function<void(const fs::path&)> observer;
+    return observer;
+}
+}  // namespace
+
 bool writeWhole(const fs::path& p, std::string_view data) {
     static std::atomic<unsigned> counter{0};
     fs::path tmp = p;
@@ -99,8 +106,11 @@ bool writeWhole(const fs::path& p, std::string_view data) {
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = std::rename(tmp.c_str(), p.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
+    if (ok && writeObserver()) writeObserver()(p);
     return ok;
 }
+
+void setWriteObserver(std::function<void(const fs::path&)> observer) { writeObserver() = std::move(observer); }
 
 bool createFolders(const fs::path& p) {
     std::error_code ec;

@@ -32,6 +32,10 @@ std::optional<std::string> readWhole(const std::filesystem::path& p, std::size_t
                                      std::string* why = nullptr);
 /// True when the file now holds exactly `data`.
 bool writeWhole(const std::filesystem::path& p, std::string_view data);
+/// Called with the file after each writeWhole that succeeded, on the thread
+/// that wrote it: the browser copies its in-memory files to its persistent
+/// store then. Unset (the default): nothing is called.
+void setWriteObserver(std::function<void(const std::filesystem::path&)> observer);
 /// Creates the folder and its parents; true when it exists afterwards.
 bool createFolders(const std::filesystem::path& p);
 /// The deepest nesting of arrays and objects a JSON document may have. Copying,

@@ -1,7 +1,9 @@
 #include "platform/text/font_catalog.hpp"
 
 #include <SDL_ttf.h>
+#ifndef OXYRA_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <array>
 #include <system_error>
@@ -31,6 +33,7 @@ bool isOtherCjk(char32_t c) {
            inRange(c, 0xFE30, 0xFE4F) || inRange(c, 0xFF00, 0xFFEF);
 }
 
+#ifndef OXYRA_NO_FONTCONFIG
 struct PatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
@@ -39,6 +42,8 @@ struct LangSetDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 using LangSetPtr = std::unique_ptr<FcLangSet, LangSetDeleter>;
+
+#endif
 
 struct TtfFontDeleter {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
@@ -58,10 +63,12 @@ struct TtfGuard {
 
 const char* weightName(FontWeight w) { return w == FontWeight::Bold ? "bold" : "regular"; }
 
+#ifndef OXYRA_NO_FONTCONFIG
 bool weightMatches(int fcWeight, FontWeight wanted) {
     if (wanted == FontWeight::Bold) return fcWeight >= FC_WEIGHT_DEMIBOLD;
     return fcWeight > FC_WEIGHT_LIGHT && fcWeight < FC_WEIGHT_DEMIBOLD;
 }
+#endif
 
 struct BundledFile {
     const char* name;
@@ -150,6 +157,18 @@ bool coversText(const FontFace& face, std::string_view utf8) {
 
 // ---------------------------------------------------------------------------
 
+FontCatalog::FontCatalog(Options options) : options_(std::move(options)) {}
+FontCatalog::~FontCatalog() = default;
+
+FontWeight FontCatalog::weightOf(std::string_view fontName) {
+    return fontName == "Imago-Medium" ? FontWeight::Bold : FontWeight::Regular;
+}
+
+void FontCatalog::log(const std::string& line) const {
+    if (options_.log) options_.log(line);
+}
+
+#ifndef OXYRA_NO_FONTCONFIG
 struct FontCatalog::Fontconfig {
     std::shared_ptr<FcConfig> config;
 };
@@ -168,17 +187,6 @@ std::shared_ptr<FcConfig> sharedConfig() {
 }
 
 }  // namespace
-
-FontCatalog::FontCatalog(Options options) : options_(std::move(options)) {}
-FontCatalog::~FontCatalog() = default;
-
-FontWeight FontCatalog::weightOf(std::string_view fontName) {
-    return fontName == "Imago-Medium" ? FontWeight::Bold : FontWeight::Regular;
-}
-
-void FontCatalog::log(const std::string& line) const {
-    if (options_.log) options_.log(line);
-}
 
 FontCatalog::Fontconfig* FontCatalog::fontconfig() {
     if (!options_.useFontconfig || fcFailed_) return nullptr;
@@ -255,6 +263,16 @@ std::optional<FontFace> FontCatalog::findSystemFont(std::string_view family, Fon
     if (face) face->family = familyZ;
     return face;
 }
+#else
+// A build without fontconfig (the browser's) finds fonts only in folders.
+struct FontCatalog::Fontconfig {};
+
+FontCatalog::Fontconfig* FontCatalog::fontconfig() { return nullptr; }
+
+std::optional<FontFace> FontCatalog::findSystemFont(std::string_view, FontWeight, std::string_view) {
+    return std::nullopt;
+}
+#endif
 
 std::optional<FontFace> FontCatalog::inFolder(const std::filesystem::path& dir, FontWeight weight,
                                               Script script) {
@@ -283,6 +301,7 @@ std::optional<FontFace> FontCatalog::lookUp(FontWeight weight, Script script) {
 
     const std::string wanted = std::string(family) + " " + weightName(weight);
     // Any installed font for the language: readable, if not the intended look.
+#ifndef OXYRA_NO_FONTCONFIG
     if (Fontconfig* fc = fontconfig()) {
         if (const PatternPtr match =
                 matchPattern(fc->config.get(), "sans-serif", weight, languageFor(script))) {
@@ -293,6 +312,7 @@ std::optional<FontFace> FontCatalog::lookUp(FontWeight weight, Script script) {
             }
         }
     }
+#endif
     const FontWeight other = weight == FontWeight::Bold ? FontWeight::Regular : FontWeight::Bold;
     if (auto face = bundled(other, script)) {
         log("text: font " + wanted + " not found; using bundled " + face->file.string());

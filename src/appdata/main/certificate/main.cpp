@@ -211,7 +211,18 @@ void CertificateScene::emailCertificate() {
         lifetime().alert({.title = helper::L(ctx, "Certificate"),
                           .message = helper::L(ctx, "CERTIFICATE_SAVED") + "\n" + file.string(),
                           .buttons = {helper::L(ctx, "Okay")}});
+        return;
     }
+    // A browser has no mail program to open: say whether the picture went to
+    // the share menu or to the downloads.
+    const MailHandoff where = rt().system->lastHandoff();
+    if (where == MailHandoff::MailProgram) return;
+    const bool shared = where == MailHandoff::ShareSheet;
+    lifetime().alert({.title = helper::L(ctx, "Certificate"),
+                      .message = shared ? helper::L(ctx, "CERTIFICATE_SHARED")
+                                        : helper::L(ctx, "CERTIFICATE_DOWNLOADED") + "\n" +
+                                              file.filename().string(),
+                      .buttons = {helper::L(ctx, "Okay")}});
 }
 
 void CertificateScene::mainMenu() {

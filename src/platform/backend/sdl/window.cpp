@@ -136,9 +136,37 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 
 }  // namespace
 
-Window::Window(SDL_Window* w, SDL_Renderer* r, int frameLimit) : window_(w), renderer_(r), frameLimit_(frameLimit) {}
+/// What a running loop keeps between steps.
+struct Window::Loop {
+    Loop(Runtime& r, SDL_Window* w, SDL_Renderer* ren)
+        : rt(r),
+          software(ren == nullptr),
+          frame(w),
+          canvas(software ? Canvas(frame.target(), r.paths, ppu(r)) : Canvas(ren, r.paths, ppu(r))) {}
+    static float ppu(const Runtime& r) {
+        const auto& l = r.launch();
+        return pixelsPerUnit(l, l.pixelWidth, l.pixelHeight);
+    }
+    Runtime& rt;
+    bool software;
+    WindowFrame frame;
+    Canvas canvas;
+    SimulatedMotion* sim = nullptr;  ///< the keyboard simulation, when it is the source
+    Uint64 t0 = 0;
+    bool mouseDown = false, rightDown = false;
+    int rightX = 0;
+    int drawn = 0;
+    // A still screen is neither redrawn nor polled: the loop sleeps until
+    // input comes or the next timer is due. While something moves it keeps
+    // 60 frames a second, waking early for input.
+    bool redraw = true;
+};
+
+Window::Window(SDL_Window* w, SDL_Renderer* r, WindowOptions options)
+    : window_(w), renderer_(r), options_(std::move(options)) {}
 
 Window::~Window() {
+    end();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -158,8 +186,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     SDL_Rect usable{0, 0, 1280, 900};
     SDL_GetDisplayUsableBounds(0, &usable);
     const double fit = std::min(1.0, std::min(usable.w * 0.95 / pw, usable.h * 0.92 / ph));
+    const bool sized = o.windowWidth > 0 && o.windowHeight > 0;
     SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       static_cast<int>(pw * fit), static_cast<int>(ph * fit),
+                                       sized ? o.windowWidth : static_cast<int>(pw * fit),
+                                       sized ? o.windowHeight : static_cast<int>(ph * fit),
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -180,132 +210,142 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         SDL_Quit();
         return nullptr;
     }
-    return std::unique_ptr<Window>(new Window(win, ren, o.frameLimit));
+    return std::unique_ptr<Window>(new Window(win, ren, o));
 }
 
 int Window::run(Runtime& rt, const std::function<void()>& start) {
-    SDL_Window* win = window_;
-    SDL_Renderer* ren = renderer_;
-    const auto& l = rt.launch();
-    const bool software = ren == nullptr;
-    WindowFrame frame(win);
-    const float ppu = pixelsPerUnit(l, l.pixelWidth, l.pixelHeight);
-    Canvas canvas = software ? Canvas(frame.target(), rt.paths, ppu) : Canvas(ren, rt.paths, ppu);
-    rt.setSnapshot([&canvas](Node& n, const std::filesystem::path& f) { return saveNodePng(canvas, n, f); });
-    SimulatedMotion* sim = nullptr;
-    if (auto real = findMotionSource()) {
-        rt.accelerometer.setSource(std::move(real));
-    } else {
-        auto s = std::make_unique<SimulatedMotion>();
-        sim = s.get();
-        rt.accelerometer.setSource(std::move(s));
+    begin(rt, start);
+    while (const std::optional<double> wait = step())
+        if (*wait >= 1) SDL_WaitEventTimeout(nullptr, static_cast<int>(*wait));
+    end();
+    return 0;
+}
+
+void Window::begin(Runtime& rt, const std::function<void()>& start) {
+    loop_ = std::make_unique<Loop>(rt, window_, renderer_);
+    Loop& s = *loop_;
+    rt.setSnapshot([&s](Node& n, const std::filesystem::path& f) { return saveNodePng(s.canvas, n, f); });
+    std::unique_ptr<MotionSource> real = options_.motion ? nullptr : findMotionSource();
+    if (!real) {
+        auto keys = std::make_unique<SimulatedMotion>();
+        s.sim = keys.get();
+        real = options_.motion ? options_.motion(std::move(keys)) : std::move(keys);
     }
+    rt.accelerometer.setSource(std::move(real));
     rt.keyboard.onActive = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
     SDL_StopTextInput();
     start();
-    const Uint64 t0 = SDL_GetTicks64();
-    bool running = true, mouseDown = false, rightDown = false;
-    int drawn = 0;
-    int rightX = 0;
-    // A still screen is neither redrawn nor polled: the loop sleeps until
-    // input comes or the next timer is due. While something moves it keeps
-    // 60 frames a second, waking early for input.
-    bool redraw = true;
-    while (running) {
-        const Uint64 frameStart = SDL_GetTicks64();
-        SDL_Surface* target = software ? frame.target() : nullptr;
-        int ow = target ? target->w : 0, oh = target ? target->h : 0;
-        if (!software) SDL_GetRendererOutputSize(ren, &ow, &oh);
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(win, &ww, &wh);
-        const float dpi = static_cast<float>(ow) / static_cast<float>(std::max(1, ww));
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            redraw = true;  // input, a resize or an expose: the screen may change
-            switch (e.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) {
-                        mouseDown = true;
-                        rt.touchAtPixel(TouchPhase::Began, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
-                    } else if (e.button.button == SDL_BUTTON_RIGHT) {
-                        rightDown = true;
-                        rightX = e.button.x;
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (mouseDown)
-                        rt.touchAtPixel(TouchPhase::Moved, e.motion.x * dpi, e.motion.y * dpi, 0, ow, oh);
-                    if (rightDown && sim) {
-                        sim->nudge(static_cast<float>(e.motion.x - rightX) / 2);
-                        rightX = e.motion.x;
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
-                        mouseDown = false;
-                        rt.touchAtPixel(TouchPhase::Ended, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
-                    }
-                    if (e.button.button == SDL_BUTTON_RIGHT) rightDown = false;
-                    break;
-                case SDL_TEXTINPUT:
-                    rt.keyboard.textInput(e.text.text);
-                    break;
-                case SDL_KEYDOWN:
-                    switch (e.key.keysym.sym) {
-                        case SDLK_RETURN:
-                        case SDLK_KP_ENTER:
-                            rt.keyboard.key(Key::Return);
-                            break;
-                        case SDLK_BACKSPACE:
-                            rt.keyboard.key(Key::Backspace);
-                            break;
-                        case SDLK_ESCAPE:
-                            rt.keyboard.key(Key::Escape);
-                            break;
-                        case SDLK_SPACE:
-                            if (sim && !rt.keyboard.hasFocus()) sim->shake();
-                            break;
-                        case SDLK_0:
-                            if (sim && !rt.keyboard.hasFocus()) sim->upright();
-                            break;
-                        default:
-                            break;
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (software) {  // a resize among the events gives the window a new surface
-            target = frame.target();
-            ow = target ? target->w : 0, oh = target ? target->h : 0;
-        }
-        const bool changed = rt.frame(static_cast<double>(SDL_GetTicks64() - t0));
-        if ((changed || redraw) && ow > 0 && oh > 0) {
-            if (software) {
-                canvas.retarget(target);
-                drawStage(rt.stage, l, canvas, ow, oh);
-                frame.present();
-            } else {
-                drawStage(rt.stage, l, canvas, ow, oh);
-                SDL_RenderPresent(ren);
-            }
-            redraw = false;
-            if (frameLimit_ > 0 && ++drawn >= frameLimit_) break;  // closes at once, without waiting
-        }
-        const double idle = rt.idleMs();
-        const double wait =
-            idle > 0 && !changed
-                ? idle
-                : kFrameMs - static_cast<double>(SDL_GetTicks64() - frameStart);  // vsync may have used it
-        if (wait >= 1) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+    s.t0 = SDL_GetTicks64();
+}
+
+void Window::end() {
+    if (!loop_) return;
+    loop_->rt.setSnapshot(nullptr);
+    loop_->rt.keyboard.onActive = nullptr;
+    loop_.reset();
+}
+
+namespace {
+/// The keys the app itself answers; the rest reach the motion simulation.
+void onKey(Runtime& rt, SDL_Keycode key, SimulatedMotion* sim) {
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            rt.keyboard.key(Key::Return);
+            break;
+        case SDLK_BACKSPACE:
+            rt.keyboard.key(Key::Backspace);
+            break;
+        case SDLK_ESCAPE:
+            rt.keyboard.key(Key::Escape);
+            break;
+        case SDLK_SPACE:
+            if (sim && !rt.keyboard.hasFocus()) sim->shake();
+            break;
+        case SDLK_0:
+            if (sim && !rt.keyboard.hasFocus()) sim->upright();
+            break;
+        default:
+            break;
     }
-    rt.setSnapshot(nullptr);
-    rt.keyboard.onActive = nullptr;
-    return 0;
+}
+}  // namespace
+
+std::optional<double> Window::step() {
+    if (!loop_) return std::nullopt;
+    Loop& s = *loop_;
+    Runtime& rt = s.rt;
+    SDL_Renderer* ren = renderer_;
+    const Uint64 frameStart = SDL_GetTicks64();
+    SDL_Surface* target = s.software ? s.frame.target() : nullptr;
+    int ow = target ? target->w : 0, oh = target ? target->h : 0;
+    if (!s.software) SDL_GetRendererOutputSize(ren, &ow, &oh);
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float dpi = static_cast<float>(ow) / static_cast<float>(std::max(1, ww));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        s.redraw = true;  // input, a resize or an expose: the screen may change
+        switch (e.type) {
+            case SDL_QUIT:
+                return std::nullopt;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    s.mouseDown = true;
+                    rt.touchAtPixel(TouchPhase::Began, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
+                } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                    s.rightDown = true;
+                    s.rightX = e.button.x;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (s.mouseDown)
+                    rt.touchAtPixel(TouchPhase::Moved, e.motion.x * dpi, e.motion.y * dpi, 0, ow, oh);
+                if (s.rightDown && s.sim) {
+                    s.sim->nudge(static_cast<float>(e.motion.x - s.rightX) / 2);
+                    s.rightX = e.motion.x;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && s.mouseDown) {
+                    s.mouseDown = false;
+                    rt.touchAtPixel(TouchPhase::Ended, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
+                }
+                if (e.button.button == SDL_BUTTON_RIGHT) s.rightDown = false;
+                break;
+            case SDL_TEXTINPUT:
+                rt.keyboard.textInput(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                onKey(rt, e.key.keysym.sym, s.sim);
+                break;
+            default:
+                break;
+        }
+    }
+    if (s.software) {  // a resize among the events gives the window a new surface
+        target = s.frame.target();
+        ow = target ? target->w : 0, oh = target ? target->h : 0;
+    }
+    const auto& l = rt.launch();
+    const bool changed = rt.frame(static_cast<double>(SDL_GetTicks64() - s.t0));
+    if ((changed || s.redraw) && ow > 0 && oh > 0) {
+        if (s.software) {
+            s.canvas.retarget(target);
+            drawStage(rt.stage, l, s.canvas, ow, oh);
+            s.frame.present();
+        } else {
+            drawStage(rt.stage, l, s.canvas, ow, oh);
+            SDL_RenderPresent(ren);
+        }
+        s.redraw = false;
+        if (options_.frameLimit > 0 && ++s.drawn >= options_.frameLimit)
+            return std::nullopt;  // closes at once, without waiting
+    }
+    const double idle = rt.idleMs();
+    return idle > 0 && !changed
+               ? idle
+               : kFrameMs - static_cast<double>(SDL_GetTicks64() - frameStart);  // vsync may have used it
 }
 
 }  // namespace oxyra

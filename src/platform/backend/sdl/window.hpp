@@ -8,6 +8,7 @@
 // SDL_RENDER_DRIVER (e.g. "opengl") draws through that SDL renderer instead.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/runtime.hpp"
@@ -23,6 +24,14 @@ struct WindowOptions {
     /// Closes the window after this many drawn frames; 0 runs until it is
     /// closed (start-up measurements stop after the first).
     int frameLimit = 0;
+    /// The window's size in screen points (a page's CSS pixels); 0: the
+    /// device's pixels, made smaller until they fit on the desktop.
+    int windowWidth = 0, windowHeight = 0;
+    /// Makes the motion source from the keyboard simulation the window would
+    /// use when the machine has no sensor (the browser puts the phone's motion
+    /// sensor in front of it). Unset: a real sensor if there is one, else the
+    /// simulation.
+    std::function<std::unique_ptr<MotionSource>(std::unique_ptr<MotionSource> keys)> motion = {};
 };
 
 class Window {
@@ -37,11 +46,24 @@ public:
     /// window is closed. Returns the exit code.
     int run(Runtime& rt, const std::function<void()>& start);
 
+    /// The same loop for a host that owns it (the browser calls back once a
+    /// display frame): begin() once, then step() each time, then end().
+    void begin(Runtime& rt, const std::function<void()>& start);
+    /// Takes the input that came, runs a frame and draws it when something
+    /// changed. Returns how long (ms) the loop may sleep waiting for input
+    /// before the next step, or nothing once the window is closed (or has
+    /// drawn its frame limit).
+    std::optional<double> step();
+    /// Detaches the window from the runtime (before either goes).
+    void end();
+
 private:
-    Window(SDL_Window* w, SDL_Renderer* r, int frameLimit);
+    struct Loop;  // the state of a running loop, in window.cpp
+    Window(SDL_Window* w, SDL_Renderer* r, WindowOptions options);
     SDL_Window* window_;
     SDL_Renderer* renderer_;  ///< null: drawn into the window's surface
-    int frameLimit_;
+    WindowOptions options_;
+    std::unique_ptr<Loop> loop_;
 };
 
 }  // namespace oxyra

@@ -1,0 +1,119 @@
+#include "app/browser.hpp"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli.hpp"
+#include "config.hpp"
+#include "platform/backend/draw/canvas.hpp"
+#include "platform/backend/web/browser_page.hpp"
+
+namespace oxyra {
+namespace {
+
+struct PageOptions {
+    std::string contentBase;
+    int windowWidth = 0, windowHeight = 0;
+};
+PageOptions gPage;
+
+bool size(const std::string& s, int& w, int& h) {
+    const std::size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    auto num = [](std::string_view t, int& v) {
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        return ec == std::errc() && end == t.data() + t.size() && v > 0 && v <= 8192;
+    };
+    return num(std::string_view(s).substr(0, x), w) && num(std::string_view(s).substr(x + 1), h);
+}
+
+/// Takes the page's own options out of `args`; an error text on bad ones.
+std::string takePageOptions(std::vector<std::string>& args, PageOptions& page) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--content-base") {
+            if (!hasValue) return "--content-base needs an address";
+            page.contentBase = args[++i];
+            if (!page.contentBase.starts_with("https://") && !page.contentBase.starts_with("http://"))
+                return "--content-base needs an http:// or https:// address";
+            if (!page.contentBase.ends_with("/")) page.contentBase += '/';
+        } else if (args[i] == "--window") {
+            if (!hasValue || !size(args[++i], page.windowWidth, page.windowHeight))
+                return "--window needs WIDTHxHEIGHT";
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    args = std::move(rest);
+    return {};
+}
+
+// The page lives as long as the tab: what runs it is never destroyed before.
+std::unique_ptr<AppOptions> gOptions;  // until the packs are in
+std::unique_ptr<Window> gWindow;
+std::unique_ptr<OxyraApp> gApp;
+
+/// The density of pictures the canvas will open on this screen: 1, 2 or 4.
+int pictureLevel(const AppOptions& o) {
+    const LaunchConfig l = config::launchConfig(o.model, o.pixelWidth, o.pixelHeight);
+    const auto name = chooseImageVariant("p.png", pixelsPerUnit(l, o.pixelWidth, o.pixelHeight),
+                                         [](const std::filesystem::path&) { return true; });
+    return name == "p@4x.png" ? 4 : name == "p@2x.png" ? 2 : 1;
+}
+
+int start(AppOptions opt) {
+    // SDL's keys come from the canvas only, so that the page's text field
+    // (platform/backend/web) keeps what is typed into it.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    std::string error;
+    gWindow = Window::open({.title = "Oxyra",
+                            .pixelWidth = opt.pixelWidth,
+                            .pixelHeight = opt.pixelHeight,
+                            .windowWidth = gPage.windowWidth,
+                            .windowHeight = gPage.windowHeight,
+                            .motion = web::deviceMotion},
+                           error);
+    if (!gWindow) {
+        std::cerr << "oxyra: " << error << '\n';
+        return 1;
+    }
+    opt.services = std::make_unique<web::BrowserServices>();
+    gApp = std::make_unique<OxyraApp>(std::move(opt));
+    web::persistSavedFiles();
+    gWindow->begin(gApp->rt(), [] { gApp->start(); });
+    web::connectTextInput(gApp->rt().keyboard);
+    web::runForever(*gWindow, [] { gApp->shutdown(); });
+    return 0;
+}
+
+}  // namespace
+
+int runBrowser(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CliOptions cli;
+    std::string err = takePageOptions(args, gPage);
+    if (err.empty())
+        if (auto cliErr = parseCli(args, cli)) err = *cliErr;
+    if (!err.empty()) {
+        std::cerr << "oxyra: " << err << '\n';
+        return 2;
+    }
+    gOptions = std::make_unique<AppOptions>(appOptions(cli));
+    if (!gPage.contentBase.empty()) gOptions->contentBase = gPage.contentBase;
+    // The data modules, fonts and the pictures of this screen's density come
+    // in packs; the app starts once they are unpacked.
+    web::loadResources(gOptions->paths.resources, pictureLevel(*gOptions), [](bool ok) {
+        if (!ok) return;  // the page says what failed
+        start(std::move(*gOptions));
+        gOptions.reset();
+    });
+    return 0;
+}
+
+}  // namespace oxyra

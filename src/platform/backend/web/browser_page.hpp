@@ -1,0 +1,62 @@
+#pragma once
+// The browser backend: the SDL window (an SDL build for WebAssembly draws into
+// the page's canvas) run by the browser's display frames, and what a page
+// offers in place of a desktop's programs:
+//
+//   what                 in a browser
+//   frame loop           requestAnimationFrame (emscripten's main loop); a
+//                        still screen is not redrawn, as in the window
+//   motion               the phone's sensor (devicemotion, asked for on the
+//                        first touch where the browser wants permission), else
+//                        the window's keyboard simulation
+//   text                 a hidden text field of the page, so that the phone's
+//                        keyboard and input methods work
+//   saved files          the documents folder is the browser's IndexedDB
+//                        (IDBFS): the page loads it before start-up and every
+//                        write is copied back soon after
+//   addresses, mail      a new tab; the certificate to the share menu, else
+//                        downloaded as a file
+//   downloads            fetch() (platform/net/downloader_web.cpp)
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/backend/sdl/window.hpp"
+#include "platform/native/system_services.hpp"
+
+namespace oxyra::web {
+
+/// Unpacks the page's packs into `resources`: core.pack (data modules and
+/// fonts) and images-<level>x.pack, fetched beside the page (the page starts
+/// fetching core.pack while the module loads). Calls `done` once, true when
+/// all are in; on failure the page shows why.
+void loadResources(const std::filesystem::path& resources, int level, std::function<void(bool)> done);
+
+/// The phone's motion sensor once it has sent a reading, `keys` until then.
+std::unique_ptr<MotionSource> deviceMotion(std::unique_ptr<MotionSource> keys);
+
+/// Routes the page's text field to `keyboard` and shows it while a text field
+/// of the app has the focus.
+void connectTextInput(Keyboard& keyboard);
+
+/// Copies the in-memory files back to the browser's store after each save
+/// (at most one copy running, another one after it when more was written).
+void persistSavedFiles();
+
+/// Steps `window` on every display frame of the page, for ever (the page
+/// lives as long as the tab). `onClosed` runs if the window closes.
+void runForever(Window& window, std::function<void()> onClosed);
+
+/// Opens addresses in a new tab and hands the certificate to the share menu
+/// (Web Share with a file), else to the browser's downloads.
+class BrowserServices : public SystemServices {
+public:
+    bool openUrl(const std::string& url) override;
+    bool composeMail(const MailRequest& mail) override;
+    [[nodiscard]] MailHandoff lastHandoff() const override { return last_; }
+
+private:
+    MailHandoff last_ = MailHandoff::MailProgram;
+};
+
+}  // namespace oxyra::web
