@@ -4,9 +4,10 @@
 #
 # and the target oxyra writes the page into build-web/web/: index.html, the
 # module (oxyra.js, oxyra.wasm) and the packs the page unpacks into the
-# module's files (tools/web/pack.py): core.pack (data modules and fonts) and
-# images-1x/2x/4x.pack (the pictures of one density; the app fetches the one
-# its screen needs). Emscripten's own "ports" are never used: they download.
+# module's files (tools/web/pack.py): core.pack (data modules, Latin fonts),
+# cjk.pack, and for each layout class and picture density images-*.pack and
+# words-*.pack (the pictures with words in them); the app fetches the ones its
+# screen needs. Emscripten's own "ports" are never used: they download.
 
 set(OXYRA_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-webdeps/prefix" CACHE PATH
     "Where tools/web/build-deps.sh installed SDL2, SDL2_ttf, Box2D, libpng for WebAssembly")
@@ -14,7 +15,7 @@ if(NOT EXISTS "${OXYRA_WEB_DEPS}/lib")
   message(FATAL_ERROR "No WebAssembly libraries in ${OXYRA_WEB_DEPS}: run tools/web/build-deps.sh first")
 endif()
 # The toolchain file only searches its own sysroot for packages; ours is beside it.
-list(APPEND CMAKE_FIND_ROOT_PATH "${OXYRA_WEB_DEPS}")
+list(PREPEND CMAKE_FIND_ROOT_PATH "${OXYRA_WEB_DEPS}")
 list(PREPEND CMAKE_PREFIX_PATH "${OXYRA_WEB_DEPS}")
 find_package(SDL2 2.26 REQUIRED CONFIG)
 find_package(SDL2_ttf 2.20 REQUIRED CONFIG)
@@ -40,12 +41,13 @@ find_program(OXYRA_WEB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUI
 
 # Links `target` as the page's module and makes the rest of the page.
 function(oxyra_web_page target)
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${OXYRA_WEB_DIR}")
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${OXYRA_WEB_DIR}"
+    # emscripten's JavaScript optimiser needs Debian's acorn, which node finds only there.
+    RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
-    -sSTACK_SIZE=1048576
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
@@ -61,24 +63,40 @@ function(oxyra_web_page target)
     COMMAND ${CMAKE_COMMAND} -E touch "${fonts}/stamp"
     DEPENDS "${tools}/fonts.py" ${etc_files}
     COMMENT "Fonts for the browser (the CJK faces cut to the app's texts)")
+  # The course catalogues the page builder writes come along (generated/).
+  set(catalogues)
+  if(OXYRA_COURSE)
+    set(catalogues "${CMAKE_BINARY_DIR}/course.stamp")
+  endif()
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/core.pack"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" core "${OXYRA_WEB_DIR}/core.pack" "${res}" "${fonts}"
-    DEPENDS "${tools}/pack.py" "${fonts}/stamp" ${etc_files}
+    DEPENDS "${tools}/pack.py" "${fonts}/stamp" ${etc_files} ${catalogues}
     COMMENT "Packing the data modules and fonts")
-  set(packs "${OXYRA_WEB_DIR}/core.pack")
-  foreach(level 1 2 4)
-    add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/images-${level}x.pack"
-      COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" images "${OXYRA_WEB_DIR}/images-${level}x.pack" "${res}" ${level}
-      DEPENDS "${tools}/pack.py" ${_oxyra_art_outputs}
-      COMMENT "Packing the pictures at ${level}x")
-    list(APPEND packs "${OXYRA_WEB_DIR}/images-${level}x.pack")
+  add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/cjk.pack"
+    COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" cjk "${OXYRA_WEB_DIR}/cjk.pack" "${fonts}"
+    DEPENDS "${tools}/pack.py" "${fonts}/stamp"
+    COMMENT "Packing the CJK fonts")
+  set(packs "${OXYRA_WEB_DIR}/core.pack" "${OXYRA_WEB_DIR}/cjk.pack")
+  foreach(class iphone iphone5 ipad)
+    foreach(level 1 2 4)
+      foreach(kind images words)
+        set(out "${OXYRA_WEB_DIR}/${kind}-${class}-${level}x.pack")
+        add_custom_command(OUTPUT "${out}"
+          COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" ${kind} "${out}" "${res}" ${level} ${class}
+          DEPENDS "${tools}/pack.py" ${_oxyra_art_outputs}
+          COMMENT "Packing the ${kind} of ${class} at ${level}x")
+        list(APPEND packs "${out}")
+      endforeach()
+    endforeach()
   endforeach()
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/index.html"
     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${OXYRA_WEB_DIR}/index.html"
     DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html")
   add_custom_target(oxyra_web_files ALL DEPENDS ${packs} "${OXYRA_WEB_DIR}/index.html")
-  if(TARGET oxyra_images)
-    add_dependencies(oxyra_web_files oxyra_images)
-  endif()
+  foreach(t oxyra_images oxyra_course)
+    if(TARGET ${t})
+      add_dependencies(oxyra_web_files ${t})
+    endif()
+  endforeach()
   add_dependencies(${target} oxyra_web_files)
 endfunction()

@@ -1,7 +1,5 @@
 #include "app/browser.hpp"
 
-#include <SDL.h>
-
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "app/cli.hpp"
 #include "config.hpp"
 #include "platform/backend/draw/canvas.hpp"
+#include "platform/system/files.hpp"
 #include "platform/backend/web/browser_page.hpp"
 
 namespace oxyra {
@@ -67,10 +66,33 @@ int pictureLevel(const AppOptions& o) {
     return name == "p@4x.png" ? 4 : name == "p@2x.png" ? 2 : 1;
 }
 
+/// The language the settings file holds ("" when none is saved).
+std::string savedLanguage(const AppOptions& o) {
+    const auto j = files::readJson(o.paths.documents / "settings.json", files::kSavedFileLimit);
+    if (j && j->is_object() && j->contains("language") && (*j)["language"].is_string())
+        return (*j)["language"].get<std::string>();
+    return {};
+}
+
+struct Packs {
+    std::vector<std::string> first, later;
+};
+
+/// What this screen needs before the first frame (the data modules, the
+/// Latin fonts, the pictures of its layout class and density without words
+/// in them, and the CJK fonts when the saved language needs them), and what
+/// comes while the main menu is up.
+Packs packsFor(const AppOptions& o) {
+    const std::string cls = config::deviceClass(o.model, o.pixelWidth, o.pixelHeight, [](const std::string&) {});
+    const std::string level = std::to_string(pictureLevel(o)) + "x";
+    Packs p{{"core.pack", "images-" + cls + "-" + level + ".pack"}, {"words-" + cls + "-" + level + ".pack"}};
+    const std::string language = savedLanguage(o);
+    (language == "japanese" || language == "chinese" ? p.first : p.later).push_back("cjk.pack");
+    return p;
+}
+
 int start(AppOptions opt) {
-    // SDL's keys come from the canvas only, so that the page's text field
-    // (platform/backend/web) keeps what is typed into it.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    web::keysFromCanvasOnly();
     std::string error;
     gWindow = Window::open({.title = "Oxyra",
                             .pixelWidth = opt.pixelWidth,
@@ -106,13 +128,19 @@ int runBrowser(int argc, char** argv) {
     }
     gOptions = std::make_unique<AppOptions>(appOptions(cli));
     if (!gPage.contentBase.empty()) gOptions->contentBase = gPage.contentBase;
-    // The data modules, fonts and the pictures of this screen's density come
-    // in packs; the app starts once they are unpacked.
-    web::loadResources(gOptions->paths.resources, pictureLevel(*gOptions), [](bool ok) {
-        if (!ok) return;  // the page says what failed
-        start(std::move(*gOptions));
-        gOptions.reset();
-    });
+    // The data modules, fonts and pictures come in packs; the app starts once
+    // the first ones are unpacked.
+    const Packs packs = packsFor(*gOptions);
+    web::loadResources(
+        gOptions->paths.resources, packs.first, packs.later,
+        [](bool ok) {
+            if (!ok) return;  // the page says what failed
+            start(std::move(*gOptions));
+            gOptions.reset();
+        },
+        [] {
+            if (gWindow) gWindow->resourcesArrived();
+        });
     return 0;
 }
 

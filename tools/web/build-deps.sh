@@ -27,7 +27,8 @@ STAMP="$PREFIX/share/oxyra-webdeps/stamp"
 # /usr/share/nodejs, which a node from outside Debian does not search.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
-# Debian source package names, in build order (each needs the ones before).
+# Debian source package names. libpng needs zlib; freetype zlib; harfbuzz
+# freetype; SDL2_ttf SDL2, freetype and harfbuzz.
 PACKAGES=(zlib libpng1.6 freetype harfbuzz libsdl2 libsdl2-ttf box2d)
 
 for tool in emcmake emcc cmake ninja apt-get apt-cache dpkg-source; do
@@ -87,19 +88,19 @@ apt_opts=(-qq)
 # to write here; it then warns and downloads as root anyway.
 [ "$(id -u)" -eq 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
 
-# Downloads (unless present) and unpacks the newest version of PKG that the
-# mirrors actually serve: a security archive may list a version whose source
-# it does not carry. Prints the source tree's path.
+# Downloads and unpacks the newest version of PKG that the mirrors actually
+# serve: a security archive may list a version whose source it does not carry.
+# apt-get skips files it has already downloaded and verified. Prints the
+# source tree's path.
 fetch_source() {
-  local pkg="$1" ver dsc dir
+  local pkg="$1" ver dsc dir log="$OBJ/apt-source-$1.log"
+  : >"$log"
   while read -r ver; do
-    dsc="$(printf '%s_%s.dsc' "$pkg" "${ver#*:}")"
-    if [ ! -f "$SRC/$dsc" ]; then
-      (cd "$SRC" && apt-get source "${apt_opts[@]}" --download-only "$pkg=$ver" >&2) || {
-        echo "  $pkg $ver: source not available, trying an older version" >&2
-        continue
-      }
+    if ! (cd "$SRC" && apt-get source "${apt_opts[@]}" --download-only "$pkg=$ver") >>"$log" 2>&1; then
+      echo "  $pkg $ver: source not on the mirror, trying an older version" >&2
+      continue
     fi
+    dsc="$(printf '%s_%s.dsc' "$pkg" "${ver#*:}")"
     dir="$SRC/${dsc%.dsc}"
     rm -rf "$dir"
     # apt has verified the files against the signed index; dpkg-source would
@@ -109,6 +110,7 @@ fetch_source() {
     echo "$dir"
     return 0
   done < <(source_versions "$pkg")
+  cat "$log" >&2
   echo "no version of $pkg could be downloaded" >&2
   return 1
 }
@@ -193,7 +195,8 @@ build_libsdl2() {
 build_libsdl2-ttf() {
   cmake_build sdl2_ttf "$1" \
     -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF
-  # A static-only build exports just SDL2_ttf::SDL2_ttf-static; give it the
+  # Two gaps in the installed config: freetype's zlib is not passed on, and a
+  # static-only build exports just SDL2_ttf::SDL2_ttf-static; it gets the
   # usual name as well, the way SDL2's own config does for SDL2::SDL2.
   cat >>"$PREFIX/lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake" <<'EOF'
 
@@ -233,6 +236,17 @@ find_package(box2d 2.4 CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 add_executable(linkcheck main.cpp)
 target_link_libraries(linkcheck PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf box2d::box2d PNG::PNG)
+# SDL2_ttf on its own must bring all it needs (freetype's zlib included).
+add_executable(ttfonly ttf.cpp)
+target_link_libraries(ttfonly PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf)
+EOF
+  cat >"$dir/src/ttf.cpp" <<'EOF'
+#include <SDL.h>
+#include <SDL_ttf.h>
+int main() {
+  TTF_Font* font = TTF_OpenFont("missing.ttf.gz", 12);
+  return TTF_Init() == 0 && font == nullptr ? 0 : 1;
+}
 EOF
   cat >"$dir/src/main.cpp" <<'EOF'
 #include <SDL.h>
@@ -249,13 +263,13 @@ int main() {
   return SDL_Init(SDL_INIT_VIDEO) == 0 && TTF_Init() == 0 ? 0 : 1;
 }
 EOF
-  emcmake cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" >"$dir/configure.log" 2>&1 &&
-    cmake --build "$dir/build" -v >"$dir/build.log" 2>&1 || {
-      tail -n 30 "$dir/configure.log" "$dir/build.log" >&2
-      echo "link check failed, logs in $dir" >&2
-      return 1
-    }
+  if ! { emcmake cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+           -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" >"$dir/configure.log" 2>&1 &&
+         cmake --build "$dir/build" -v >"$dir/build.log" 2>&1; }; then
+    tail -n 30 "$dir/configure.log" "$dir/build.log" >&2
+    echo "link check failed, logs in $dir" >&2
+    return 1
+  fi
   if grep -E -e '-s ?USE_[A-Z0-9_]+=[1-9]|-pthread|USE_PTHREADS' "$dir/build.log" >&2; then
     echo "link check: the link line above pulls in an emscripten port or threads" >&2
     return 1

@@ -9,9 +9,18 @@ module's in-memory file system:
     ...       the files' bytes, one after another
 
 Usage:
-    pack.py core   OUT.pack RESOURCES FONTS_DIR     etc/ of the resources, fonts/ from FONTS_DIR
-    pack.py images OUT.pack RESOURCES LEVEL         images/ as the canvas picks them at LEVEL
-                                                    (1, 2 or 4: plain, @2x, @4x files)
+    pack.py core   OUT.pack RESOURCES FONTS_DIR     etc/ and generated/ of the resources (the
+                                                    course catalogues), fonts/ from FONTS_DIR
+    pack.py cjk    OUT.pack FONTS_DIR               the CJK faces of FONTS_DIR (fonts/)
+    pack.py images OUT.pack RESOURCES LEVEL CLASS   images/ as the canvas picks them at LEVEL
+                                                    (1, 2 or 4: plain, @2x, @4x files) for the
+                                                    layout CLASS (iphone, iphone5, ipad), but
+                                                    no picture with words of one language
+    pack.py words  OUT.pack RESOURCES LEVEL CLASS   those pictures with words, all languages
+
+The page fetches core and images before the app starts, and cjk (unless the
+saved language needs it at once) and words while the first screen is up: the
+main menu waits for neither.
 
 At level 4 the canvas takes name@4x.png, else name@2x.png, else name.png; at
 level 2 name@2x.png, else name.png; at level 1 name.png. A pack of a level holds
@@ -24,6 +33,10 @@ import struct
 import sys
 
 VARIANT = re.compile(r"@(2|4)x(\.[^./]+)$")
+CLASSES = {"iphone", "iphone5", "ipad"}
+LANGUAGES = {"english", "german", "french", "dutch", "italian", "portuguese", "spanish", "japanese",
+             "chinese"}
+CJK_FONT = re.compile(r"^Noto")
 
 
 def walk(root, below):
@@ -73,19 +86,43 @@ def write_pack(out, entries):
     return sum(len(b) for b in blobs), len(index)
 
 
+# The folders of layout classes each class draws from: the tall phone also
+# takes the phone's pictures where it has none of its own (the header bar).
+USES = {"iphone": {"iphone"}, "iphone5": {"iphone5", "iphone"}, "ipad": {"ipad"}}
+
+
+def for_class(paths, cls):
+    """Leaves out the folders of the layout classes this class never draws from."""
+    others = CLASSES - USES[cls]
+    return [p for p in paths if not set(p.split("/")) & others]
+
+
+def has_words(path):
+    return bool(set(path.split("/")) & LANGUAGES)
+
+
 def main(argv):
-    if len(argv) != 5 or argv[1] not in ("core", "images"):
+    kind = argv[1] if len(argv) > 1 else ""
+    shapes = {"core": 5, "cjk": 4, "images": 6, "words": 6}
+    if kind not in shapes or len(argv) != shapes[kind]:
         sys.exit(__doc__)
-    kind, out, res = argv[1], argv[2], argv[3]
+    out = argv[2]
     if kind == "core":
-        fonts = argv[4]
-        entries = [(p, os.path.join(res, p)) for p in walk(res, "etc")]
-        entries += [("fonts/" + n, os.path.join(fonts, n)) for n in sorted(os.listdir(fonts))]
+        res, fonts = argv[3], argv[4]
+        entries = [(p, os.path.join(res, p)) for p in walk(res, "etc") + walk(res, "generated")]
+        entries += [("fonts/" + n, os.path.join(fonts, n)) for n in sorted(os.listdir(fonts))
+                    if not CJK_FONT.match(n) and not n.startswith(".") and n != "stamp"]
+    elif kind == "cjk":
+        fonts = argv[3]
+        entries = [("fonts/" + n, os.path.join(fonts, n)) for n in sorted(os.listdir(fonts))
+                   if CJK_FONT.match(n)]
     else:
-        level = int(argv[4])
-        if level not in (1, 2, 4):
-            sys.exit("LEVEL is 1, 2 or 4")
-        entries = [(p, os.path.join(res, p)) for p in picked(walk(res, "images"), level)]
+        res, level, cls = argv[3], int(argv[4]), argv[5]
+        if level not in (1, 2, 4) or cls not in CLASSES:
+            sys.exit("LEVEL is 1, 2 or 4; CLASS iphone, iphone5 or ipad")
+        chosen = for_class(picked(walk(res, "images"), level), cls)
+        chosen = [p for p in chosen if has_words(p) == (kind == "words")]
+        entries = [(p, os.path.join(res, p)) for p in chosen]
     size, count = write_pack(out, entries)
     print(f"{os.path.basename(out)}: {count} files, {size / 1e6:.1f} MB")
 

@@ -20,15 +20,15 @@ PACKAGES=(
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
-run_as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo "$@"
-  else
-    return 99
-  fi
-}
+# How this script gets root: it is root, or sudo, or neither (then it prints
+# what to run as root and stops).
+if [ "$(id -u)" -eq 0 ]; then
+  AS_ROOT=(env)
+elif command -v sudo >/dev/null 2>&1; then
+  AS_ROOT=(sudo env)
+else
+  AS_ROOT=()
+fi
 
 # Prints deb-src stanzas for every enabled `deb` entry of this machine (deb822
 # files and one-line sources.list entries) that has no deb-src twin yet. The
@@ -103,42 +103,48 @@ derive_deb_src() {
 # 1. Debian packages.
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
     missing+=("$p")
   fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
-  if ! run_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq ||
-     ! run_as_root env DEBIAN_FRONTEND=noninteractive "${cmd[@]}"; then
+  if [ ${#AS_ROOT[@]} -eq 0 ]; then
     echo "Please run as root:"
     echo "  apt-get update && ${cmd[*]}"
     exit 1
   fi
+  "${AS_ROOT[@]}" DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${AS_ROOT[@]}" DEBIAN_FRONTEND=noninteractive "${cmd[@]}"
 fi
 
-# 2. deb-src entries, so `apt-get source` works without root.
+# 2. deb-src entries, so that `apt-get source` works (without root, too).
 wanted="$(derive_deb_src)"
 current=""
 [ -f "$DEBSRC_FILE" ] && current="$(cat "$DEBSRC_FILE")"
 if [ -n "$wanted" ] && [ "$wanted" != "$current" ]; then
   echo "Writing $DEBSRC_FILE"
-  if ! printf '%s\n' "$wanted" | run_as_root tee "$DEBSRC_FILE" >/dev/null; then
-    echo "Please run as root: write $DEBSRC_FILE with this content, then apt-get update:"
-    printf '%s\n' "$wanted"
+  if [ ${#AS_ROOT[@]} -eq 0 ]; then
+    echo "Please run as root:"
+    echo "  cat >$DEBSRC_FILE <<'EOF'"
+    printf '%s\n' "$wanted" "EOF"
+    echo "  apt-get update"
     exit 1
   fi
-  current="$wanted"
-  run_as_root apt-get update -qq
+  printf '%s\n' "$wanted" | "${AS_ROOT[@]}" tee "$DEBSRC_FILE" >/dev/null
+  "${AS_ROOT[@]}" apt-get update -qq
 fi
-# The source indexes can be missing even with the entry in place (a cleaned
+# The source indexes can be missing with the entry in place (a cleaned
 # /var/lib/apt/lists); one package stands for all.
-if ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package: zlib'; then
-  if ! run_as_root apt-get update -qq; then
-    echo "Please run as root:  apt-get update"
+# (grep reads all of it: an early exit would fail the pipe.)
+if ! apt-cache showsrc zlib 2>/dev/null | grep '^Package: zlib' >/dev/null; then
+  if [ ${#AS_ROOT[@]} -eq 0 ]; then
+    echo "Please run as root:"
+    echo "  apt-get update"
     exit 1
   fi
+  "${AS_ROOT[@]}" apt-get update -qq
 fi
 
 # 3. puppeteer-core for the browser test; the browser is Debian's chromium,

@@ -42,6 +42,9 @@ public:
     /// How texts of Han characters without kana are drawn: Simplified Chinese
     /// glyph forms (true) or Japanese ones (false, the default).
     virtual void preferChineseHan(bool) {}
+    /// Fonts were added after start (a browser fetches the CJK faces once the
+    /// first screen is up): a face found missing is looked for again.
+    virtual void fontsArrived() {}
 };
 
 }  // namespace oxyra

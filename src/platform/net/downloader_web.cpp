@@ -61,7 +61,7 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
     }
     job.cancel = function() { job.done = true; clearTimeout(timer); delete jobs[id]; abort.abort(); };
     stall();
-    fetch(UTF8ToString(url), { signal: abort.signal, redirect: 'follow', credentials: 'same-origin' })
+    fetch(UTF8ToString(url), { signal: abort.signal, redirect: "follow", credentials: "same-origin" })
         .then(function(response) {
             if (job.done) return;
             if (!response.ok) {
@@ -69,7 +69,7 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
                 end(response.status, 4, null);
                 return;
             }
-            var announced = Number(response.headers.get('Content-Length') || 0);
+            var announced = Number(response.headers.get("Content-Length") || 0);
             if (announced > maxBytes) { abort.abort(); end(0, 3, null); return; }
             var reader = response.body.getReader();
             var chunks = [], total = 0;

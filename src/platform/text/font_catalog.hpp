@@ -84,6 +84,11 @@ public:
 
     /// The face for an app font name in a script; nothing when no font at all
     /// can be found. Results are cached.
+    /// Forgets the faces found missing, so that the next resolve() looks
+    /// for them again (fonts added to the folders after start).
+    void forgetMissing() {
+        std::erase_if(cache_, [](const auto& entry) { return !entry.second; });
+    }
     std::optional<FontFace> resolve(std::string_view fontName, Script script);
 
     /// fontconfig's best match for the family at the weight and language, or
@@ -101,7 +106,7 @@ private:
 
     Options options_;
     std::unique_ptr<Fontconfig> fc_;
-    bool fcFailed_ = false;
+    [[maybe_unused]] bool fcFailed_ = false;  // unused where there is no fontconfig
     std::map<std::pair<FontWeight, Script>, std::optional<FontFace>> cache_;
     std::set<std::string, std::less<>> unknownNames_;  // logged once each
 };

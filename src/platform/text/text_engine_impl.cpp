@@ -32,6 +32,10 @@ public:
         if (s != cjk_) layouts_.clear();
         cjk_ = s;
     }
+    void fontsArrived() override {
+        renderer_.catalog().forgetMissing();
+        layouts_.clear();
+    }
 
 private:
     /// Layouts are kept for the texts seen recently: measuring and drawing the

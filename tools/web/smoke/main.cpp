@@ -120,7 +120,7 @@ int main() {
   try {
     const std::string summary = run();
     std::printf("SMOKE OK %s\n", summary.c_str());
-  } catch (const std::exception& e) {  // exceptions cross the libraries' C frames too
+  } catch (const std::exception& e) {  // needs -fexceptions: emscripten drops them by default
     std::printf("SMOKE FAIL %s\n", e.what());
     return 1;
   }

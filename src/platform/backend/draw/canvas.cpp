@@ -209,6 +209,11 @@ const Canvas::Pixels* Canvas::imagePixels(const std::string& path, BaseDir base)
     return px ? &stored : nullptr;
 }
 
+void Canvas::forgetMissingImages() {
+    for (auto& cache : images_) std::erase_if(cache, [](const auto& entry) { return !entry.second; });
+    missing_.clear();
+}
+
 void Canvas::placeholder(const Affine& m, float w, float h, float alpha) {
     // Magenta box with a dark cross: impossible to mistake for real art.
     fillBox(m, w, h, Color{1.0f, 0.3f, 0.8f}, 0.75f * alpha);

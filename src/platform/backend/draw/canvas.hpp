@@ -68,6 +68,10 @@ public:
     [[nodiscard]] const std::set<std::string>& missingImages() const { return missing_; }
     /// True when the last drawImage of this path drew the placeholder.
     [[nodiscard]] bool isMissing(const std::string& path) const { return missing_.count(path) != 0; }
+    /// Forgets the pictures found missing, so that they are looked for again
+    /// (pictures added after start: a browser fetches most of them once the
+    /// first screen is up).
+    void forgetMissingImages();
     [[nodiscard]] std::size_t cachedTextures() const {
         std::size_t n = texts_.size();
         for (const auto& m : images_) n += m.size();

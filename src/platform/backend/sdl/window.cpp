@@ -245,6 +245,13 @@ void Window::end() {
     loop_.reset();
 }
 
+void Window::resourcesArrived() {
+    if (!loop_) return;
+    loop_->canvas.forgetMissingImages();
+    loop_->rt.text->fontsArrived();
+    loop_->redraw = true;
+}
+
 namespace {
 /// The keys the app itself answers; the rest reach the motion simulation.
 void onKey(Runtime& rt, SDL_Keycode key, SimulatedMotion* sim) {

@@ -56,6 +56,9 @@ public:
     std::optional<double> step();
     /// Detaches the window from the runtime (before either goes).
     void end();
+    /// Pictures or fonts were added to the resource folders while running:
+    /// what was missing is looked for again, and the frame is drawn anew.
+    void resourcesArrived();
 
 private:
     struct Loop;  // the state of a running loop, in window.cpp

@@ -11,15 +11,15 @@
 // composed it) goes to _oxyra_web_text, Return, Backspace and Escape to
 // _oxyra_web_key. Its keys never reach SDL, which listens on the canvas only.
 EM_JS(void, oxyra_text_install, (), {
-    var field = document.getElementById('oxyra-text');
+    var field = document.getElementById("oxyra-text");
     if (!field) {
-        field = document.createElement('input');
-        field.id = 'oxyra-text';
-        field.type = 'text';
-        field.autocomplete = 'off';
-        field.setAttribute('autocapitalize', 'words');
-        field.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;' +
-                              'font-size:16px;border:0;padding:0';
+        field = document.createElement("input");
+        field.id = "oxyra-text";
+        field.type = "text";
+        field.autocomplete = "off";
+        field.setAttribute("autocapitalize", "words");
+        field.style.cssText = "position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;" +
+                              "font-size:16px;border:0;padding:0";
         document.body.appendChild(field);
     }
     function send(text) {
@@ -29,32 +29,32 @@ EM_JS(void, oxyra_text_install, (), {
         _free(p);
     }
     function flush() {
-        if (field.value) { send(field.value); field.value = ''; }
+        if (field.value) { send(field.value); field.value = ""; }
     }
-    field.addEventListener('input', function(e) { if (!e.isComposing) flush(); });
-    field.addEventListener('compositionend', flush);
-    field.addEventListener('beforeinput', function(e) {
-        if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+    field.addEventListener("input", function(e) { if (!e.isComposing) flush(); });
+    field.addEventListener("compositionend", flush);
+    field.addEventListener("beforeinput", function(e) {
+        if (e.inputType === "insertLineBreak" || e.inputType === "insertParagraph") {
             e.preventDefault(); _oxyra_web_key(0);
-        } else if (e.inputType.indexOf('delete') === 0 && !field.value) {
+        } else if (e.inputType.indexOf("delete") === 0 && !field.value) {
             e.preventDefault(); _oxyra_web_key(2);
         }
     });
-    field.addEventListener('keydown', function(e) {
+    field.addEventListener("keydown", function(e) {
         e.stopPropagation();
         if (e.isComposing) return;
-        if (e.key === 'Enter') { e.preventDefault(); flush(); _oxyra_web_key(0); }
-        else if (e.key === 'Escape') { e.preventDefault(); _oxyra_web_key(1); }
-        else if (e.key === 'Backspace' && !field.value) { e.preventDefault(); _oxyra_web_key(2); }
+        if (e.key === "Enter") { e.preventDefault(); flush(); _oxyra_web_key(0); }
+        else if (e.key === "Escape") { e.preventDefault(); _oxyra_web_key(1); }
+        else if (e.key === "Backspace" && !field.value) { e.preventDefault(); _oxyra_web_key(2); }
     });
-    field.addEventListener('keyup', function(e) { e.stopPropagation(); });
-    field.addEventListener('keypress', function(e) { e.stopPropagation(); });
+    field.addEventListener("keyup", function(e) { e.stopPropagation(); });
+    field.addEventListener("keypress", function(e) { e.stopPropagation(); });
 });
 
 EM_JS(void, oxyra_text_show, (int on), {
-    var field = document.getElementById('oxyra-text');
+    var field = document.getElementById("oxyra-text");
     if (!field) return;
-    if (on) { field.value = ''; field.focus(); }
+    if (on) { field.value = ""; field.focus(); }
     else {
         field.blur();
         var canvas = Module.canvas;
@@ -70,13 +70,13 @@ EM_JS(void, oxyra_motion_install, (), {
         var a = e.accelerationIncludingGravity;
         if (a && a.x !== null) _oxyra_web_motion(a.x, a.y, a.z || 0);
     }
-    window.addEventListener('devicemotion', reading);
-    if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function') {
+    window.addEventListener("devicemotion", reading);
+    if (typeof DeviceMotionEvent !== "undefined" && typeof DeviceMotionEvent.requestPermission === "function") {
         var ask = function() {
-            document.removeEventListener('touchend', ask);
+            document.removeEventListener("touchend", ask);
             DeviceMotionEvent.requestPermission().catch(function() {});
         };
-        document.addEventListener('touchend', ask);
+        document.addEventListener("touchend", ask);
     }
 });
 
@@ -86,14 +86,14 @@ EM_JS(void, oxyra_store_sync, (), {
     if (s.busy) { s.again = true; return; }
     s.busy = true;
     FS.syncfs(false, function(err) {
-        if (err) console.warn('oxyra: saving to the browser store failed', err);
+        if (err) console.warn("oxyra: saving to the browser store failed", err);
         s.busy = false;
         if (s.again) { s.again = false; _oxyra_web_store_again(); }
     });
 });
 
 EM_JS(int, oxyra_open_tab, (const char* url), {
-    var w = window.open(UTF8ToString(url), '_blank');
+    var w = window.open(UTF8ToString(url), "_blank");
     if (!w) return 0;
     try { w.opener = null; } catch (e) {}
     return 1;
@@ -103,9 +103,9 @@ EM_JS(int, oxyra_open_tab, (const char* url), {
 EM_JS(int, oxyra_hand_over_file, (const char* data, int length, const char* name, const char* title), {
     var bytes = HEAPU8.slice(data, data + length);
     var fileName = UTF8ToString(name);
-    var blob = new Blob([bytes], { type: 'image/png' });
+    var blob = new Blob([bytes], { type: "image/png" });
     try {
-        var file = new File([blob], fileName, { type: 'image/png' });
+        var file = new File([blob], fileName, { type: "image/png" });
         if (navigator.canShare && navigator.canShare({ files: [file] })) {
             navigator.share({ files: [file], title: UTF8ToString(title) }).catch(function() {});
             return 1;
@@ -113,7 +113,7 @@ EM_JS(int, oxyra_hand_over_file, (const char* data, int length, const char* name
     } catch (e) {}
     try {
         var url = URL.createObjectURL(blob);
-        var a = document.createElement('a');
+        var a = document.createElement("a");
         a.href = url;
         a.download = fileName;
         document.body.appendChild(a);
@@ -126,31 +126,47 @@ EM_JS(int, oxyra_hand_over_file, (const char* data, int length, const char* name
     }
 });
 // The page's Module.oxyraPack(name) fetches a pack (once) and gives its bytes.
-EM_JS(void, oxyra_packs_load, (const char* root, int level), {
+// `first` and `later` are names separated by commas.
+EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* later), {
     var dir = UTF8ToString(root);
+    var names = function(list) { var s = UTF8ToString(list); return s ? s.split(",") : []; };
     function unpack(buffer) {
         var view = new DataView(buffer);
         var n = view.getUint32(0, true);
         var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, n)));
         var at = 4 + n;
         for (var i = 0; i < index.length; i++) {
-            var path = dir + '/' + index[i][0], size = index[i][1];
-            if (size < 0 || at + size > buffer.byteLength || index[i][0].indexOf('..') >= 0)
-                throw new Error('damaged pack');
-            FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+            var name = index[i][0], size = index[i][1];
+            if (!(size >= 0) || at + size > buffer.byteLength || name.split("/").indexOf("..") >= 0)
+                throw new Error("damaged pack");
+            var path = dir + "/" + name;
+            FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
             FS.writeFile(path, new Uint8Array(buffer, at, size));
             at += size;
         }
     }
-    Promise.all([Module.oxyraPack('core.pack'), Module.oxyraPack('images-' + level + 'x.pack')])
+    var laterNames = names(later);
+    Promise.all(names(first).map(Module.oxyraPack))
         .then(function(packs) {
             packs.forEach(unpack);
             _oxyra_web_packs_done(1);
+            laterNames.forEach(function(name) {
+                Module.oxyraPack(name).then(function(buffer) {
+                    unpack(buffer);
+                    _oxyra_web_pack_arrived();
+                }).catch(function(e) { console.warn("oxyra: " + name + ": " + e.message); });
+            });
         })
         .catch(function(e) {
-            if (Module.oxyraFailed) Module.oxyraFailed('The app could not be loaded: ' + e.message);
+            if (Module.oxyraFailed) Module.oxyraFailed("The app could not be loaded: " + e.message);
             _oxyra_web_packs_done(0);
         });
+});
+
+// The page hides its loading text and notes the time (the start-up benchmark reads it).
+EM_JS(void, oxyra_first_frame, (), {
+    Module.oxyraFirstFrameAt = performance.now();
+    if (Module.oxyraFirstFrame) Module.oxyraFirstFrame();
 });
 // clang-format on
 
@@ -158,6 +174,13 @@ namespace oxyra::web {
 namespace {
 
 std::function<void(bool)> gPacksDone;
+std::function<void()> gPackArrived;
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ",") + n;
+    return out;
+}
 
 Keyboard* gKeyboard = nullptr;
 
@@ -196,11 +219,16 @@ void stepWindow(void* arg);
 struct Running {
     Window* window;
     std::function<void()> onClosed;
+    bool shown = false;
 };
 
 void stepWindow(void* arg) {
     auto* r = static_cast<Running*>(arg);
-    if (r->window->step()) return;
+    if (r->window->step()) {
+        if (!r->shown) oxyra_first_frame();  // the first step always draws
+        r->shown = true;
+        return;
+    }
     emscripten_cancel_main_loop();
     r->window->end();
     if (r->onClosed) r->onClosed();
@@ -208,9 +236,14 @@ void stepWindow(void* arg) {
 
 }  // namespace
 
-void loadResources(const std::filesystem::path& resources, int level, std::function<void(bool)> done) {
-    gPacksDone = std::move(done);
-    oxyra_packs_load(resources.c_str(), level);
+void keysFromCanvasOnly() { SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas"); }
+
+void loadResources(const std::filesystem::path& resources, const std::vector<std::string>& first,
+                   const std::vector<std::string>& later, std::function<void(bool)> started,
+                   std::function<void()> arrived) {
+    gPacksDone = std::move(started);
+    gPackArrived = std::move(arrived);
+    oxyra_packs_load(resources.c_str(), joined(first).c_str(), joined(later).c_str());
 }
 
 std::unique_ptr<MotionSource> deviceMotion(std::unique_ptr<MotionSource> keys) {
@@ -230,7 +263,7 @@ void persistSavedFiles() {
 void runForever(Window& window, std::function<void()> onClosed) {
     // The loop outlives this call: the page keeps running after main returns.
     static Running running{nullptr, {}};
-    running = {&window, std::move(onClosed)};
+    running = {&window, std::move(onClosed), false};
     // 0: at the browser's display rate. The window's step draws only frames
     // that changed, so a still screen costs one cheap call a display frame.
     emscripten_set_main_loop_arg(stepWindow, &running, 0, 0);
@@ -280,5 +313,8 @@ EMSCRIPTEN_KEEPALIVE void oxyra_web_motion(double x, double y, double z) {
 EMSCRIPTEN_KEEPALIVE void oxyra_web_store_again() { oxyra_store_sync(); }
 EMSCRIPTEN_KEEPALIVE void oxyra_web_packs_done(int ok) {
     if (auto done = std::move(oxyra::web::gPacksDone)) done(ok != 0);
+}
+EMSCRIPTEN_KEEPALIVE void oxyra_web_pack_arrived() {
+    if (oxyra::web::gPackArrived) oxyra::web::gPackArrived();
 }
 }

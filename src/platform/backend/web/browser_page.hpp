@@ -20,17 +20,26 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend/sdl/window.hpp"
 #include "platform/native/system_services.hpp"
 
 namespace oxyra::web {
 
-/// Unpacks the page's packs into `resources`: core.pack (data modules and
-/// fonts) and images-<level>x.pack, fetched beside the page (the page starts
-/// fetching core.pack while the module loads). Calls `done` once, true when
-/// all are in; on failure the page shows why.
-void loadResources(const std::filesystem::path& resources, int level, std::function<void(bool)> done);
+/// SDL takes its keys from the canvas only, so that the page's text field
+/// keeps what is typed into it. Before the window opens.
+void keysFromCanvasOnly();
+
+/// Unpacks packs fetched beside the page (tools/web/pack.py) into
+/// `resources`: first the `first` ones, then calls `started` (true when all
+/// came; on failure the page shows why); then the `later` ones, calling
+/// `arrived` after each. The page starts fetching core.pack while the module
+/// loads.
+void loadResources(const std::filesystem::path& resources, const std::vector<std::string>& first,
+                   const std::vector<std::string>& later, std::function<void(bool)> started,
+                   std::function<void()> arrived);
 
 /// The phone's motion sensor once it has sent a reading, `keys` until then.
 std::unique_ptr<MotionSource> deviceMotion(std::unique_ptr<MotionSource> keys);

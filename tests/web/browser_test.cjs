@@ -1,0 +1,169 @@
+// The browser build in a real browser: Debian's Chromium driven by
+// puppeteer-core against the page served by tools/serve-content.
+//
+//   node tests/web/browser_test.cjs URL SPKI SHOTS_DIR
+//
+// URL is the page (https://127.0.0.1:PORT/), SPKI the server key's hash that
+// serve-content prints (the browser trusts that key and no other), SHOTS_DIR
+// where the screenshots go. On a phone-sized screen with touch:
+//   1. the main menu appears (the terms prompt of a first start over it);
+//   2. a touch on the gear opens the language settings;
+//   3. German is picked, saved into the browser's store, and after a reload
+//      the app starts from the saved file, in German, without the prompt;
+//   4. a course page is fetched from the server and shown.
+// Exit status 0 when all held; each failure says what was seen.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [url, spki, shots] = process.argv.slice(2);
+if (!url || !spki || !shots) {
+  console.error('usage: browser_test.cjs URL SPKI SHOTS_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(shots, { recursive: true });
+
+const DOCS = '/home/web_user/oxyra/documents';
+// Where things are on a 390 x 844 screen, in CSS pixels (the layout of the
+// tall phone class, letterboxed).
+const AT = {
+  termsContinue: [112, 482],
+  gear: [365, 101],
+  german: [66, 199],
+  courseMaterial: [250, 540],
+  sampleCollection: [127, 394],
+};
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures++;
+}
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+}
+
+async function tap(page, [x, y]) {
+  await page.touchscreen.tap(x, y);
+  await sleep(120);
+}
+
+// A saved file's text, read from the module's files (null if there is none).
+function savedText(page, name) {
+  return page.evaluate((file) => {
+    try { return new TextDecoder().decode(Module.FS.readFile(file)); } catch (e) { return null; }
+  }, DOCS + '/' + name);
+}
+
+// Waits until the copy of the saved files to IndexedDB has finished.
+function storeSettled(page) {
+  return page.waitForFunction(() => !Module.oxyraStore || !Module.oxyraStore.busy, { timeout: 10000 });
+}
+
+function pngFilesUnder(page, dir) {
+  return page.evaluate((root) => {
+    const out = [];
+    const walk = (d) => {
+      let names = [];
+      try { names = Module.FS.readdir(d); } catch (e) { return; }
+      for (const n of names) {
+        if (n === '.' || n === '..') continue;
+        const p = d + '/' + n;
+        const st = Module.FS.stat(p);
+        if (Module.FS.isDir(st.mode)) walk(p);
+        else if (n.endsWith('.png')) out.push([p, st.size]);
+      }
+    };
+    walk(root);
+    return out;
+  }, dir);
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    userDataDir: profile,
+    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-gpu'],
+  });
+  const errors = [];
+  const missing = [];
+  let logged = false;
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => {
+      if (m.type() === 'error') errors.push(m.text());
+      if (/^Image (not found|unreadable)/.test(m.text())) missing.push(m.text());
+      if (/^Running app as /.test(m.text())) logged = true;
+    });
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+
+    // 1. The main menu, the terms prompt over it.
+    await page.goto(url + '?debug', { waitUntil: 'load' });
+    await firstFrame(page);
+    await sleep(1500);
+    await page.screenshot({ path: path.join(shots, 'main-menu.png') });
+    check(true, 'the main menu was drawn');
+
+    // 2. The language settings from a touch on the gear.
+    await tap(page, AT.termsContinue);
+    await sleep(400);
+    await storeSettled(page);
+    check((await savedText(page, 'terms.json')) !== null, 'the terms prompt was answered and saved');
+    await tap(page, AT.gear);
+    await sleep(900);
+    await page.screenshot({ path: path.join(shots, 'language-settings.png') });
+
+    // 3. German, saved, and still there after a reload.
+    await tap(page, AT.german);
+    await sleep(1200);
+    await storeSettled(page);
+    const saved = await savedText(page, 'settings.json');
+    check(saved !== null && saved.includes('german'), 'German was saved: ' + saved);
+    const english = fs.readFileSync(path.join(shots, 'main-menu.png'));
+    await page.reload({ waitUntil: 'load' });
+    await firstFrame(page);
+    await sleep(1500);
+    const again = await savedText(page, 'settings.json');
+    check(again !== null && again.includes('german'), 'the saved language survived the reload: ' + again);
+    await page.screenshot({ path: path.join(shots, 'main-menu-german.png') });
+    const german = fs.readFileSync(path.join(shots, 'main-menu-german.png'));
+    check(!english.equals(german), 'the main menu after the reload differs from the English one');
+
+    // 4. A course page from the content server.
+    await tap(page, AT.courseMaterial);
+    await sleep(900);
+    await page.screenshot({ path: path.join(shots, 'course-menu.png') });
+    await tap(page, AT.sampleCollection);
+    await page.waitForFunction(() => !Module.oxyraFetches || Object.keys(Module.oxyraFetches).length === 0,
+                               { timeout: 20000 });
+    await sleep(1500);
+    await page.screenshot({ path: path.join(shots, 'course-page.png') });
+    const pages = await pngFilesUnder(page, DOCS);
+    const fetched = pages.filter(([p, size]) => /samplecollection/i.test(p) && size > 1000);
+    check(fetched.length > 0, 'the page\'s images were fetched from the server: ' +
+          fetched.map(([p, s]) => path.basename(p) + ' ' + s + ' B').join(', '));
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  check(logged, 'the app\'s debug log reached the console');
+  check(missing.length === 0, 'every picture was there' + (missing.length ? ': ' + missing.join(' | ') : ''));
+  if (failures) {
+    console.error(failures + ' check(s) failed; screenshots in ' + shots);
+    process.exit(1);
+  }
+  console.log('all checks held; screenshots in ' + shots);
+}
+
+main().catch((e) => {
+  console.error('browser test: ' + (e && e.stack ? e.stack : e));
+  process.exit(1);
+});

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Serves the browser build's page and the course tree with tools/serve-content
+# (nginx over HTTPS on a loopback port) and runs the browser test in Chromium.
+#
+#   tests/web/run.sh [WEB_DIR] [COURSE_TREE] [SHOTS_DIR]
+#   (defaults: build-web/web build/course/served build-web/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+web=${1:-build-web/web}
+tree=${2:-build/course/served}
+shots=${3:-build-web/screenshots}
+state=$(mktemp -d "${TMPDIR:-/tmp}/oxyra-web-test.XXXXXX")
+trap 'tools/serve-content --stop --state "$state" >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
+
+out=$(tools/serve-content --tree "$tree" --web "$web" --state "$state" --background)
+url=$(printf '%s\n' "$out" | grep -o 'https://127\.0\.0\.1:[0-9]*/$' | head -n 1)
+spki=$(printf '%s\n' "$out" | sed -n 's/.*--ignore-certificate-errors-spki-list=//p')
+if [ -z "$url" ] || [ -z "$spki" ]; then
+  echo "browser test: serve-content did not start:" >&2
+  printf '%s\n' "$out" >&2
+  exit 1
+fi
+NODE_PATH="$PWD/tools/web/node_modules" node tests/web/browser_test.cjs "$url" "$spki" "$shots"
