@@ -40,21 +40,26 @@ async function openOnce(withTransfer) {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-    const bytes = {};
+    const bytes = {}, ended = {};
+    let first = 0;
     if (withTransfer) {
       const cdp = await page.target().createCDPSession();
       await cdp.send('Network.enable');
       const urls = {};
+      cdp.on('Network.requestWillBeSent', (e) => { if (!first) first = e.timestamp; });
       cdp.on('Network.responseReceived', (e) => { urls[e.requestId] = e.response.url; });
       cdp.on('Network.loadingFinished', (e) => {
         const name = path.basename(new URL(urls[e.requestId] || 'x:/?').pathname) || 'index.html';
         bytes[name] = (bytes[name] || 0) + e.encodedDataLength;
+        ended[name] = (e.timestamp - first) * 1000;  // ms after the page was asked for
       });
     }
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 60000 });
     const at = await page.evaluate(() => Module.oxyraFirstFrameAt);
-    return { at, bytes, page, browser, profile };
+    const marks = await page.evaluate(() => Object.fromEntries(
+      performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])));
+    return { at, bytes, ended, marks, page, browser, profile };
   } catch (e) {
     await browser.close();
     throw e;
@@ -109,10 +114,16 @@ async function main() {
 
   const r = await openOnce(true);
   await sleep(3000);
-  const total = Object.values(r.bytes).reduce((a, b) => a + b, 0);
-  console.log(`transferred up to the main menu: ${(total / 1e6).toFixed(2)} MB (goal < 8 MB): ` +
-              Object.entries(r.bytes).sort((a, b) => b[1] - a[1])
-                .map(([n, b]) => `${n} ${(b / 1e6).toFixed(2)}`).join(', '));
+  const mb = (names) => names.reduce((a, n) => a + r.bytes[n], 0) / 1e6;
+  const list = (names) => names.sort((a, b) => r.bytes[b] - r.bytes[a])
+    .map((n) => `${n} ${(r.bytes[n] / 1e6).toFixed(2)}`).join(', ');
+  const before = Object.keys(r.bytes).filter((n) => r.ended[n] <= r.at);
+  const after = Object.keys(r.bytes).filter((n) => r.ended[n] > r.at);
+  console.log(`first frame at ${r.at.toFixed(0)} ms; ` + Object.entries(r.marks)
+    .map(([n, t]) => `${n} ${t.toFixed(0)} ms`).join(', '));
+  console.log(`transferred before the main menu's first frame: ${mb(before).toFixed(2)} MB (goal < 8 MB): ` +
+              list(before));
+  console.log(`transferred while the main menu is up: ${mb(after).toFixed(2)} MB: ` + list(after));
   // A still main menu: the terms prompt answered, the entry animation over.
   await r.page.touchscreen.tap(112, 482);
   await sleep(3000);

@@ -1,6 +1,5 @@
 #include "app/browser.hpp"
 
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,19 +16,8 @@ namespace {
 
 struct PageOptions {
     std::string contentBase;
-    int windowWidth = 0, windowHeight = 0;
 };
 PageOptions gPage;
-
-bool size(const std::string& s, int& w, int& h) {
-    const std::size_t x = s.find('x');
-    if (x == std::string::npos) return false;
-    auto num = [](std::string_view t, int& v) {
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        return ec == std::errc() && end == t.data() + t.size() && v > 0 && v <= 8192;
-    };
-    return num(std::string_view(s).substr(0, x), w) && num(std::string_view(s).substr(x + 1), h);
-}
 
 /// Takes the page's own options out of `args`; an error text on bad ones.
 std::string takePageOptions(std::vector<std::string>& args, PageOptions& page) {
@@ -42,9 +30,6 @@ std::string takePageOptions(std::vector<std::string>& args, PageOptions& page) {
             if (!page.contentBase.starts_with("https://") && !page.contentBase.starts_with("http://"))
                 return "--content-base needs an http:// or https:// address";
             if (!page.contentBase.ends_with("/")) page.contentBase += '/';
-        } else if (args[i] == "--window") {
-            if (!hasValue || !size(args[++i], page.windowWidth, page.windowHeight))
-                return "--window needs WIDTHxHEIGHT";
         } else {
             rest.push_back(args[i]);
         }
@@ -97,8 +82,7 @@ int start(AppOptions opt) {
     gWindow = Window::open({.title = "Oxyra",
                             .pixelWidth = opt.pixelWidth,
                             .pixelHeight = opt.pixelHeight,
-                            .windowWidth = gPage.windowWidth,
-                            .windowHeight = gPage.windowHeight,
+                            .fixedPixels = true,
                             .motion = web::deviceMotion},
                            error);
     if (!gWindow) {

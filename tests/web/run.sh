@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Serves the browser build's page and the course tree with tools/serve-content
-# (nginx over HTTPS on a loopback port) and runs the browser test in Chromium.
+# (nginx over HTTPS on a loopback port) and runs the browser tests in Chromium:
+# browser_test.cjs (menu, settings, a saved language across a reload, a course
+# page) and device_shots.cjs (the three device classes, a question, the maze).
 #
 #   tests/web/run.sh [WEB_DIR] [COURSE_TREE] [SHOTS_DIR]
 #   (defaults: build-web/web build/course/served build-web/screenshots)
@@ -20,4 +22,6 @@ if [ -z "$url" ] || [ -z "$spki" ]; then
   printf '%s\n' "$out" >&2
   exit 1
 fi
-NODE_PATH="$PWD/tools/web/node_modules" node tests/web/browser_test.cjs "$url" "$spki" "$shots"
+export NODE_PATH="$PWD/tools/web/node_modules"
+node tests/web/browser_test.cjs "$url" "$spki" "$shots"
+node tests/web/device_shots.cjs "$url" "$spki" "$shots"

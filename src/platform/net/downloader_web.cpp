@@ -54,6 +54,7 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
         }
         _oxyra_fetch_ended(id, status, code, ptr, len);
         if (ptr) _free(ptr);
+        if (Module.oxyraWake) Module.oxyraWake();  // the loop delivers it
     }
     function stall() {
         clearTimeout(timer);

@@ -185,12 +185,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     // Fit the window on the desktop; the pictures still follow the device's pixels.
     SDL_Rect usable{0, 0, 1280, 900};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const double fit = std::min(1.0, std::min(usable.w * 0.95 / pw, usable.h * 0.92 / ph));
-    const bool sized = o.windowWidth > 0 && o.windowHeight > 0;
+    const double fit =
+        o.fixedPixels ? 1.0 : std::min(1.0, std::min(usable.w * 0.95 / pw, usable.h * 0.92 / ph));
     SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       sized ? o.windowWidth : static_cast<int>(pw * fit),
-                                       sized ? o.windowHeight : static_cast<int>(ph * fit),
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                       static_cast<int>(pw * fit), static_cast<int>(ph * fit),
+                                       o.fixedPixels ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();

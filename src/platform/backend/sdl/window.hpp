@@ -24,9 +24,10 @@ struct WindowOptions {
     /// Closes the window after this many drawn frames; 0 runs until it is
     /// closed (start-up measurements stop after the first).
     int frameLimit = 0;
-    /// The window's size in screen points (a page's CSS pixels); 0: the
-    /// device's pixels, made smaller until they fit on the desktop.
-    int windowWidth = 0, windowHeight = 0;
+    /// The window is exactly the device's pixels and keeps them (a web page's
+    /// canvas, which the page scales to the screen); otherwise it is made
+    /// smaller until it fits on the desktop, and can be resized.
+    bool fixedPixels = false;
     /// Makes the motion source from the keyboard simulation the window would
     /// use when the machine has no sensor (the browser puts the phone's motion
     /// sensor in front of it). Unset: a real sensor if there is one, else the

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <optional>
+
 #include "platform/core/log.hpp"
 #include "platform/system/files.hpp"
 
@@ -149,6 +151,7 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
     Promise.all(names(first).map(Module.oxyraPack))
         .then(function(packs) {
             packs.forEach(unpack);
+            performance.mark("oxyra-packs");
             _oxyra_web_packs_done(1);
             laterNames.forEach(function(name) {
                 Module.oxyraPack(name).then(function(buffer) {
@@ -161,6 +164,35 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
             if (Module.oxyraFailed) Module.oxyraFailed("The app could not be loaded: " + e.message);
             _oxyra_web_packs_done(0);
         });
+});
+
+// While the loop sleeps: input of any kind, or the timer, wakes it
+// (_oxyra_web_wake). A sensor reading does not: only a game reads it, and a
+// game keeps the loop awake.
+EM_JS(void, oxyra_sleep, (double ms), {
+    var s = Module.oxyraSleep;
+    if (!s) {
+        s = Module.oxyraSleep = { asleep: false, timer: 0 };
+        Module.oxyraWake = function() {
+            if (!s.asleep) return;
+            s.asleep = false;
+            clearTimeout(s.timer);
+            _oxyra_web_wake();
+        };
+        var events = ["pointerdown", "pointermove", "pointerup", "pointercancel", "touchstart", "touchmove",
+                      "touchend", "touchcancel", "mousedown", "mousemove", "mouseup", "wheel", "keydown",
+                      "keyup", "focus", "resize", "visibilitychange"];
+        events.forEach(function(type) {
+            window.addEventListener(type, Module.oxyraWake, { capture: true, passive: true });
+        });
+    }
+    s.asleep = true;
+    s.timer = setTimeout(Module.oxyraWake, ms);
+});
+
+// Wakes a sleeping loop (from outside the page's input: a download, a pack).
+EM_JS(void, oxyra_wake, (), {
+    if (Module.oxyraWake) Module.oxyraWake();
 });
 
 // The page hides its loading text and notes the time (the start-up benchmark reads it).
@@ -184,12 +216,13 @@ std::string joined(const std::vector<std::string>& names) {
 
 Keyboard* gKeyboard = nullptr;
 
-/// Input that reached the app past SDL: an event of no meaning wakes the
-/// window's loop so that the frame is drawn.
+/// Input that reached the app past SDL: an event of no meaning makes the
+/// window's loop draw the frame, and the loop wakes if it sleeps.
 void wakeWindow() {
     SDL_Event e{};
     e.type = SDL_USEREVENT;
     SDL_PushEvent(&e);
+    oxyra_wake();
 }
 
 struct Motion {
@@ -222,11 +255,18 @@ struct Running {
     bool shown = false;
 };
 
+/// Longer waits than a display frame are slept, the loop paused.
+constexpr double kSleepAfterMs = 20;
+
 void stepWindow(void* arg) {
     auto* r = static_cast<Running*>(arg);
-    if (r->window->step()) {
+    if (const std::optional<double> wait = r->window->step()) {
         if (!r->shown) oxyra_first_frame();  // the first step always draws
         r->shown = true;
+        if (*wait >= kSleepAfterMs) {
+            emscripten_pause_main_loop();
+            oxyra_sleep(*wait);
+        }
         return;
     }
     emscripten_cancel_main_loop();
@@ -316,5 +356,7 @@ EMSCRIPTEN_KEEPALIVE void oxyra_web_packs_done(int ok) {
 }
 EMSCRIPTEN_KEEPALIVE void oxyra_web_pack_arrived() {
     if (oxyra::web::gPackArrived) oxyra::web::gPackArrived();
+    oxyra_wake();
 }
+EMSCRIPTEN_KEEPALIVE void oxyra_web_wake() { emscripten_resume_main_loop(); }
 }

@@ -4,8 +4,10 @@
 // offers in place of a desktop's programs:
 //
 //   what                 in a browser
-//   frame loop           requestAnimationFrame (emscripten's main loop); a
-//                        still screen is not redrawn, as in the window
+//   frame loop           requestAnimationFrame (emscripten's main loop); when
+//                        the window's step may wait longer than a frame the
+//                        loop is paused until input (or its timer) wakes it,
+//                        so a still screen costs nothing, as in the window
 //   motion               the phone's sensor (devicemotion, asked for on the
 //                        first touch where the browser wants permission), else
 //                        the window's keyboard simulation

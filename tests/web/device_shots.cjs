@@ -1,0 +1,141 @@
+// Screenshots of the browser build on the three device classes a screen's
+// shape chooses, and of a question and the maze on a phone; fails on a
+// script error or a missing picture.
+//
+//   node tests/web/device_shots.cjs URL SPKI SHOTS_DIR
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [url, spki, shots] = process.argv.slice(2);
+if (!url || !spki || !shots) {
+  console.error('usage: device_shots.cjs URL SPKI SHOTS_DIR');
+  process.exit(2);
+}
+fs.mkdirSync(shots, { recursive: true });
+const DOCS = '/home/web_user/oxyra/documents';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Each screen, and the class its shape gives (the app logs "Running app as ...").
+const SCREENS = [
+  { name: 'phone', width: 320, height: 480, cls: 'iphone' },
+  { name: 'tall-phone', width: 390, height: 844, cls: 'iphone5' },
+  { name: 'tablet', width: 768, height: 1024, cls: 'ipad' },
+];
+// On the tall phone (390 x 844 CSS pixels).
+const AT = { play: [150, 192], practice: [150, 308], maze: [53, 368], start: [195, 684] };
+
+// The centre of the canvas's strongly red pixels (the sample in the maze), in
+// canvas pixels; null when there are none. Runs in the page.
+function redBall() {
+  const c = document.getElementById('canvas');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let x = 0, y = 0, n = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i] > 190 && d[i + 1] < 70 && d[i + 2] < 70) {
+      const p = i / 4;
+      x += p % c.width; y += Math.floor(p / c.width); n++;
+    }
+  }
+  return n ? { x: Math.round(x / n), y: Math.round(y / n), n } : null;
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures++;
+}
+
+/// A page on a fresh profile whose saved files say: terms seen, every
+/// mini-game unlocked; `log` collects the app's console lines.
+async function openApp(browser, screen, log) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => log.push('ERROR ' + e));
+  page.on('console', (m) => log.push((m.type() === 'error' ? 'ERROR ' : '') + m.text()));
+  await page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: 2,
+                           isMobile: true, hasTouch: true });
+  await page.goto(url + '?debug', { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+  await page.evaluate((docs) => new Promise((done, fail) => {
+    Module.FS.mkdirTree(docs);
+    Module.FS.writeFile(docs + '/terms.json', '{"viewed":true}');
+    Module.FS.writeFile(docs + '/unlockedMinigames.json', '{"game_1": true, "game_2": true, "game_3": true}');
+    Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
+  }), DOCS);
+  log.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+  await sleep(1500);
+  return page;
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-shots-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    userDataDir: profile,
+    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-gpu'],
+  });
+  const log = [];
+  try {
+    for (const screen of SCREENS) {
+      const page = await openApp(browser, screen, log);
+      await page.screenshot({ path: path.join(shots, `main-menu-${screen.name}.png`) });
+      check(log.some((l) => l === 'Running app as ' + screen.cls) ||
+            log.some((l) => l.startsWith('Running app as ' + screen.cls + ' ')),
+            `${screen.width} x ${screen.height} is laid out as ${screen.cls}`);
+      if (screen.name === 'tall-phone') {
+        await page.touchscreen.tap(...AT.play);
+        await sleep(3000);
+        await page.screenshot({ path: path.join(shots, 'question.png') });
+        await page.reload({ waitUntil: 'load' });
+        await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+        await sleep(1500);
+        await page.touchscreen.tap(...AT.practice);
+        await sleep(1000);
+        await page.touchscreen.tap(...AT.maze);
+        await sleep(1500);
+        await page.touchscreen.tap(...AT.start);
+        await sleep(2500);
+        await page.screenshot({ path: path.join(shots, 'maze.png') });
+        // The phone's motion sensor steers by pushes: readings of a phone at
+        // rest, then of one pushed steadily sideways (the reading grows faster
+        // than the app's gravity filter follows), roll the sample (the red
+        // ball) across the maze.
+        const before = await page.evaluate(redBall);
+        await page.evaluate(() => new Promise((done) => {
+          let n = 0;
+          const id = setInterval(() => {
+            const x = n < 20 ? 0 : 0.25 * (n - 20);
+            window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+              accelerationIncludingGravity: { x: x, y: 9.8, z: 0 }, interval: 16 }));
+            if (++n === 110) { clearInterval(id); done(); }
+          }, 16);
+        }));
+        const after = await page.evaluate(redBall);
+        await page.screenshot({ path: path.join(shots, 'maze-tilted.png') });
+        const moved = before && after ? Math.hypot(after.x - before.x, after.y - before.y) : 0;
+        check(moved > 10, `the sample rolls when the phone tilts: moved ${moved.toFixed(0)} px ` +
+              `(${JSON.stringify(before)} -> ${JSON.stringify(after)})`);
+      }
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  const errors = log.filter((l) => l.startsWith('ERROR '));
+  const missing = log.filter((l) => /^Image (not found|unreadable)/.test(l));
+  check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  check(missing.length === 0, 'every picture was there' + (missing.length ? ': ' + missing.join(' | ') : ''));
+  if (failures) process.exit(1);
+  console.log('screenshots in ' + shots);
+}
+
+main().catch((e) => {
+  console.error('device shots: ' + (e && e.stack ? e.stack : e));
+  process.exit(1);
+});
