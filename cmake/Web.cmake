@@ -32,8 +32,8 @@ target_include_directories(nlohmann_json SYSTEM INTERFACE "${_oxyra_json_include
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
 # Exceptions are off in emscripten unless asked for; the app relies on them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 set(OXYRA_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 file(MAKE_DIRECTORY "${OXYRA_WEB_DIR}")

@@ -156,7 +156,7 @@ bool validHost(const std::string& h) {
 
 /// "file://" + the folder, each byte outside the unreserved set and "/"
 /// percent-encoded, so a space or "#" in the build path stays part of it.
-std::string fileUrl(const std::string& folder) {
+[[maybe_unused]] std::string fileUrl(const std::string& folder) {
     static const char* hex = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : folder) {
@@ -240,7 +240,7 @@ int runCli(int argc, char** argv) {
     }
     if (cli.headless && cli.monkey)
         return runMonkey(appOptions(cli), *cli.monkey, cli.seed, !cli.documents.empty(), std::cout);
-    if (cli.headless) return runHeadless(appOptions(cli), cli.script);
+    if (cli.headless) return runHeadless(appOptions(cli), cli.script, AtScriptEnd::EndProcess);
     return runWindow(appOptions(cli));
 }
 

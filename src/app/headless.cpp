@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/process_end.hpp"
 #include "app/script.hpp"
 #include "platform/system/files.hpp"
 
@@ -72,7 +73,7 @@ int runInteractive(AppOptions opt) {
 }
 }  // namespace
 
-int runHeadless(AppOptions opt, const std::string& scriptFile) {
+int runHeadless(AppOptions opt, const std::string& scriptFile, AtScriptEnd atEnd) {
     if (scriptFile == "-") return runInteractive(std::move(opt));
     std::string why;
     auto text = files::readWhole(scriptFile, files::kScriptLimit, &why);
@@ -89,6 +90,10 @@ int runHeadless(AppOptions opt, const std::string& scriptFile) {
     HeadlessDriver d(std::move(opt));
     d.start();
     const int rc = runScript(d, script, std::cerr);
+    if (atEnd == AtScriptEnd::EndProcess) {
+        d.app().shutdown();
+        if (mayEndWithoutTeardown()) endProcess(rc);
+    }
     return rc;
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/process_end.hpp"
 #include "platform/backend/sdl/window.hpp"
 
 namespace oxyra {
@@ -19,6 +20,7 @@ int runWindow(AppOptions opt, int frameLimit) {
     OxyraApp app(std::move(opt));
     const int rc = window->run(app.rt(), [&app] { app.start(); });
     app.shutdown();  // the scenes go before the window
+    if (mayEndWithoutTeardown()) endProcess(rc);
     return rc;
 }
 

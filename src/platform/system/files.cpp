@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/core/log.hpp"
+#include "platform/system/plain_json.hpp"
 
 namespace oxyra::files {
 namespace fs = std::filesystem;
@@ -144,22 +145,36 @@ bool isJson(std::string_view text) {
            nlohmann::json::accept(text);
 }
 
-std::optional<nlohmann::json> parseJson(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos || jsonDepth(text) > kJsonDepthLimit) return std::nullopt;
+namespace {
+/// parseJson once the nesting is known to be within the limit.
+std::optional<nlohmann::json> parseShallow(std::string_view text) {
     auto v = nlohmann::json::parse(text, nullptr, false);
     if (v.is_discarded()) return std::nullopt;
     return v;
+}
+}  // namespace
+
+std::optional<nlohmann::json> parseJson(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    // The plain reader keeps to the depth limit itself; it declines the rest.
+    if (auto plain = parsePlainJson(text)) return plain;
+    if (jsonDepth(text) > kJsonDepthLimit) return std::nullopt;
+    return parseShallow(text);
 }
 
 std::optional<nlohmann::json> readJson(const fs::path& p, std::size_t limit) {
     auto text = readWhole(p, limit);
     if (!text) return std::nullopt;
+    const bool hasNul = text->find('\0') != std::string::npos;
+    if (!hasNul)
+        if (auto plain = parsePlainJson(*text)) return plain;
     if (jsonDepth(*text) > kJsonDepthLimit) {
         logLine("Not reading " + p.string() + ": nested deeper than " + std::to_string(kJsonDepthLimit) +
                 " levels");
         return std::nullopt;
     }
-    return parseJson(*text);
+    if (hasNul) return std::nullopt;
+    return parseShallow(*text);
 }
 
 bool writeJson(const fs::path& p, const nlohmann::json& value) {
