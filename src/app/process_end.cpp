@@ -17,6 +17,7 @@
 
 namespace oxyra {
 
+#ifndef OXYRA_LEAKS_CHECKED_AT_EXIT
 namespace {
 /// Loaded by the first download (src/platform/net/curl_on_demand.cpp), and
 /// only then; RTLD_NOLOAD only looks.
@@ -30,6 +31,7 @@ bool curlLoaded() {
     return false;
 }
 }  // namespace
+#endif
 
 bool mayEndWithoutTeardown() {
 #ifdef OXYRA_LEAKS_CHECKED_AT_EXIT

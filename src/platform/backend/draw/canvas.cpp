@@ -228,8 +228,20 @@ void Canvas::placeholder(const Affine& m, float w, float h, float alpha) {
     }
 }
 
+bool Canvas::offTarget(const Affine& m, float w, float h) const {
+    if (renderer_ || !target_) return false;  // a renderer keeps its own bounds
+    Bounds box;
+    for (Point p : {Point{0, 0}, Point{w, 0}, Point{0, h}, Point{w, h}}) box.add(m.apply(p));
+    const SDL_Rect area = clip_.value_or(SDL_Rect{0, 0, target_->w, target_->h});
+    return box.xMax <= static_cast<float>(area.x) || box.yMax <= static_cast<float>(area.y) ||
+           box.xMin >= static_cast<float>(area.x + area.w) || box.yMin >= static_cast<float>(area.y + area.h);
+}
+
 void Canvas::drawImage(const Affine& m, float w, float h, const std::string& path, BaseDir base, Color tint,
                        float alpha, Unreadable unreadable) {
+    // Nothing of it would show (a header still above the screen as it slides
+    // in): not even decoded until it comes into view.
+    if (offTarget(m, w, h)) return;
     const Pixels* px = imagePixels(path, base);
     if (!px) {
         if (unreadable == Unreadable::Placeholder) placeholder(m, w, h, alpha);
@@ -283,6 +295,7 @@ const Canvas::Pixels* Canvas::textPixels(const std::string& key, const TextStyle
 
 void Canvas::drawText(const Affine& m, float w, float h, const std::string& key, const TextStyle& style,
                       TextEngine& engine, Color c, float alpha) {
+    if (offTarget(m, w, h)) return;  // not laid out or rasterised until it shows
     if (const Pixels* px = textPixels(key, style, engine, c)) quad(m, w, h, px, Color{1, 1, 1}, alpha);
 }
 

@@ -98,6 +98,9 @@ private:
     void sdlQuad(const Affine& m, float w, float h, SDL_Texture* tex, SDL_Color col);
     void rasterQuad(const Affine& m, float w, float h, SDL_Surface* src, SDL_Color col);
     void placeholder(const Affine& m, float w, float h, float alpha);
+    /// A quad that would leave no pixel inside the target (and its clip) on
+    /// the rasteriser's own path.
+    [[nodiscard]] bool offTarget(const Affine& m, float w, float h) const;
     void applyClip();
 
     SDL_Renderer* renderer_ = nullptr;
