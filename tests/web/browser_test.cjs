@@ -10,7 +10,9 @@
 //   2. a touch on the gear opens the language settings;
 //   3. German is picked, saved into the browser's store, and after a reload
 //      the app starts from the saved file, in German, without the prompt;
-//   4. a course page is fetched from the server and shown.
+//   4. a course page is fetched from the server and shown;
+//   5. a page whose images the server answers with 404 stores nothing and
+//      shows the network alert.
 // Exit status 0 when all held; each failure says what was seen.
 'use strict';
 const fs = require('fs');
@@ -34,6 +36,8 @@ const AT = {
   german: [66, 199],
   courseMaterial: [250, 540],
   sampleCollection: [127, 394],
+  introduction: [90, 151],
+  back: [48, 101],
 };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -149,6 +153,31 @@ async function main() {
     const fetched = pages.filter(([p, size]) => /samplecollection/i.test(p) && size > 1000);
     check(fetched.length > 0, 'the page\'s images were fetched from the server: ' +
           fetched.map(([p, s]) => path.basename(p) + ' ' + s + ' B').join(', '));
+
+    // 5. The server answers 404 for one page's images.
+    await tap(page, AT.back);
+    await sleep(900);
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (/\/introduction[^/]*\.png$/.test(r.url())) r.respond({ status: 404, body: 'not here' });
+      else r.continue();
+    });
+    await tap(page, AT.introduction);
+    await page.waitForFunction(() => !Module.oxyraFetches || Object.keys(Module.oxyraFetches).length === 0,
+                               { timeout: 20000 });
+    await sleep(1000);
+    await page.screenshot({ path: path.join(shots, 'course-page-404.png') });
+    const stored = (await pngFilesUnder(page, DOCS)).filter(([p]) => /introduction/i.test(p));
+    check(stored.length === 0, 'nothing was stored of the page the server refused: ' +
+          stored.map(([p]) => path.basename(p)).join(', '));
+    // The alert dims the screen behind it: the menu's white shows grey.
+    const behind = await page.evaluate(() => {
+      const d = document.getElementById('canvas').getContext('2d').getImageData(5, 300, 1, 1).data;
+      return [d[0], d[1], d[2]];
+    });
+    check(behind[0] < 200 && behind[1] < 200 && behind[2] < 200,
+          'the network alert is up over the course menu (behind it: ' + behind.join(',') + ')');
+    errors.splice(0, errors.length, ...errors.filter((e) => !/status of 404/.test(e)));
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
