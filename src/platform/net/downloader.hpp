@@ -25,6 +25,12 @@
 //   TLS not trusted, redirect off http(s)
 //   file:// missing or not a regular file  the reason         0
 //
+// In a web page the same class runs on the browser's fetch()
+// (downloader_web.cpp), on the one thread there is: the same results and the
+// same rule (only a whole 2xx body is stored, under a temporary name renamed
+// into place); the browser's own trust store, redirects and connections; no
+// file:// URLs, whatever allowFileScheme says.
+//
 // Many downloads to one host share its connections: they are kept open between
 // downloads, at most maxHostConnections at a time, and an HTTPS server that
 // speaks HTTP/2 carries them all on one connection (new downloads wait for its

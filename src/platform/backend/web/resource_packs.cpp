@@ -1,0 +1,80 @@
+#include "platform/backend/web/browser_page.hpp"
+
+#include <emscripten.h>
+
+#include "platform/backend/web/wake.hpp"
+
+// clang-format off
+// The page's Module.oxyraPack(name) fetches a pack (once) and gives its bytes.
+// `first` and `later` are names separated by commas.
+EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* later), {
+    var dir = UTF8ToString(root);
+    var names = function(list) { var s = UTF8ToString(list); return s ? s.split(",") : []; };
+    function unpack(buffer) {
+        var view = new DataView(buffer);
+        var n = view.getUint32(0, true);
+        var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, n)));
+        var at = 4 + n;
+        for (var i = 0; i < index.length; i++) {
+            var name = index[i][0], size = index[i][1];
+            if (!(size >= 0) || at + size > buffer.byteLength || name.split("/").indexOf("..") >= 0)
+                throw new Error("damaged pack");
+            var path = dir + "/" + name;
+            FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
+            FS.writeFile(path, new Uint8Array(buffer, at, size));
+            at += size;
+        }
+    }
+    var laterNames = names(later);
+    Promise.all(names(first).map(Module.oxyraPack))
+        .then(function(packs) {
+            packs.forEach(unpack);
+            performance.mark("oxyra-packs");
+            _oxyra_web_packs_done(1);
+            laterNames.forEach(function(name) {
+                Module.oxyraPack(name).then(function(buffer) {
+                    unpack(buffer);
+                    _oxyra_web_pack_arrived();
+                }).catch(function(e) { console.warn("oxyra: " + name + ": " + e.message); });
+            });
+        })
+        .catch(function(e) {
+            if (Module.oxyraFailed) Module.oxyraFailed("The app could not be loaded: " + e.message);
+            _oxyra_web_packs_done(0);
+        });
+});
+// clang-format on
+
+namespace oxyra::web {
+namespace {
+
+std::function<void(bool)> gPacksDone;
+std::function<void()> gPackArrived;
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ",") + n;
+    return out;
+}
+
+}  // namespace
+
+void loadResources(const std::filesystem::path& resources, const std::vector<std::string>& first,
+                   const std::vector<std::string>& later, std::function<void(bool)> started,
+                   std::function<void()> arrived) {
+    gPacksDone = std::move(started);
+    gPackArrived = std::move(arrived);
+    oxyra_packs_load(resources.c_str(), joined(first).c_str(), joined(later).c_str());
+}
+
+}  // namespace oxyra::web
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void oxyra_web_packs_done(int ok) {
+    if (auto done = std::move(oxyra::web::gPacksDone)) done(ok != 0);
+}
+EMSCRIPTEN_KEEPALIVE void oxyra_web_pack_arrived() {
+    if (oxyra::web::gPackArrived) oxyra::web::gPackArrived();
+    oxyra::web::wakeLoop();
+}
+}
