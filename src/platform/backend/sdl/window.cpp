@@ -176,7 +176,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
     // The window's surface is shown as it is (X11 shared memory), not through
     // a GL texture, which would load the GL driver just to copy pixels.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+    // Sensors and game controllers only where the window looks for them: a
+    // browser's Gamepad API, once asked, keeps the browser polling for pads.
+    const Uint32 input = o.motion ? 0 : SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | input) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
