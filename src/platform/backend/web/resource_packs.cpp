@@ -6,6 +6,7 @@
 
 // clang-format off
 // The page's Module.oxyraPack(name) fetches a pack (once) and gives its bytes.
+// Each file is a view of the pack's bytes (canOwn), not a copy of them.
 // `first` and `later` are names separated by commas.
 EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* later), {
     var dir = UTF8ToString(root);
@@ -21,7 +22,7 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
                 throw new Error("damaged pack");
             var path = dir + "/" + name;
             FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
-            FS.writeFile(path, new Uint8Array(buffer, at, size));
+            FS.writeFile(path, new Uint8Array(buffer, at, size), { canOwn: true });
             at += size;
         }
     }
