@@ -6,6 +6,7 @@
 //   is cached) to the app's first drawn frame, as the page's own clock says;
 //   paired run by run with NATIVE_COMMAND (the window's start-up to its first
 //   frame, a whole process), medians and the median of the ratios printed;
+//   and on later visits of one profile (the browser's caches warm);
 // - transferred: bytes over the network up to the first frame (compressed
 //   as served), by file;
 // - idle: CPU of all of Chromium's processes over 5 s of a still main menu,
@@ -111,6 +112,26 @@ async function main() {
   if (native.length)
     console.log(`native window: median ${median(nativeRuns).toFixed(0)} ms; ratio page / native: ` +
                 `median ${median(ratios).toFixed(2)} (goal <= 2)`);
+
+  // A second visit: the same profile, so the browser has the files and the
+  // compiled module in its caches.
+  {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-bench-'));
+    const browser = await launch(profile);
+    const warm = [];
+    for (let i = 0; i <= runs; i++) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.goto(url, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 60000 });
+      if (i > 0) warm.push(await page.evaluate(() => Module.oxyraFirstFrameAt));
+      await sleep(1500);  // the compiled module reaches the code cache
+      await page.close();
+    }
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    console.log(`first frame on a later visit (cached): median ${median(warm).toFixed(0)} ms of ${runs}`);
+  }
 
   const r = await openOnce(true);
   await sleep(3000);
