@@ -44,6 +44,7 @@
 // away, which keeps the connection usable; the size cap counts it all the same.
 
 #include "platform/net/downloader.hpp"
+#include "platform/net/download_names.hpp"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -81,8 +82,6 @@ namespace {
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-constexpr std::string_view kPartMark = ".part-";
-
 /// A name that no other download, in this process or an earlier one, uses:
 /// the pid (so that a later start can tell a killed process's file from one
 /// being written now), a random number drawn once per process (an earlier run
@@ -91,25 +90,11 @@ fs::path temporaryPathFor(const fs::path& destination) {
     static const std::uint32_t processTag = std::random_device{}();
     static std::atomic<std::uint64_t> counter{0};
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".part-%lld-%08x-%llu", static_cast<long long>(::getpid()),
+    std::snprintf(suffix, sizeof suffix, ".part-%lld-%08x-%llu", static_cast<long long>(::getpid()),  // kPartMark
                   processTag, static_cast<unsigned long long>(++counter));
     fs::path p = destination;
     p += suffix;
     return p;
-}
-
-bool isDigits(std::string_view s, std::size_t maxLength) {
-    return !s.empty() && s.size() <= maxLength &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-/// The URL's scheme in lower case ("" when it has none).
-std::string schemeOf(const std::string& url) {
-    const auto sep = url.find("://");
-    std::string scheme = sep == std::string::npos ? std::string() : url.substr(0, sep);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme;
 }
 
 /// Why a request is refused before it reaches the network; empty if it is not.
@@ -393,7 +378,7 @@ Handle Downloader::Impl::get(const std::string& url, const fs::path& destination
     job->onEnd = std::move(onEnd);
     jobs_.emplace(job->id, job);
 
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = naming::schemeOf(url);
     if (std::string why = refusal(scheme, url, destination, options_.allowFileScheme); !why.empty()) {
         delivering_.push_back(Finished{job->id, true, std::move(why), 0, {}});
         return Handle(job);
@@ -716,25 +701,6 @@ Finished Downloader::Impl::flushed(Flushing item) {
 }
 
 // ---------------------------------------------------------------- Downloader
-long long partialDownloadOwner(std::string_view fileName) {
-    const std::size_t at = fileName.rfind(kPartMark);
-    if (at == std::string_view::npos || at == 0) return 0;
-    // pid, eight hexadecimal digits, counter: exactly as temporaryPathFor writes them.
-    const std::string_view rest = fileName.substr(at + kPartMark.size());
-    const std::size_t a = rest.find('-');
-    if (a == std::string_view::npos) return 0;
-    const std::size_t b = rest.find('-', a + 1);
-    if (b != a + 9) return 0;
-    const std::string_view pid = rest.substr(0, a), tag = rest.substr(a + 1, 8), n = rest.substr(b + 1);
-    if (!isDigits(pid, 10) || !isDigits(n, 20)) return 0;
-    if (!std::all_of(tag.begin(), tag.end(),
-                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        return 0;
-    long long owner = 0;
-    std::from_chars(pid.data(), pid.data() + pid.size(), owner);
-    return owner;
-}
-
 Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
 Downloader::Downloader(DownloaderOptions options) : options_(std::move(options)) {}
 Downloader::~Downloader() = default;

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "platform/net/downloader.hpp"
+#include "platform/net/download_names.hpp"
 #include "platform/system/files.hpp"
 
 namespace fs = std::filesystem;
@@ -108,23 +109,8 @@ namespace {
 /// How a fetch ended, as the page's code reports it.
 enum FetchCode { kBody = 0, kNetwork = 1, kStalled = 2, kTooLarge = 3, kStatus = 4, kNoMemory = 5 };
 
-constexpr std::string_view kPartMark = ".part-";
-
-bool isDigits(std::string_view s, std::size_t maxLength) {
-    return !s.empty() && s.size() <= maxLength &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string schemeOf(const std::string& url) {
-    const auto sep = url.find("://");
-    std::string scheme = sep == std::string::npos ? std::string() : url.substr(0, sep);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme;
-}
-
 std::string refusal(const std::string& url, const fs::path& destination) {
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = naming::schemeOf(url);
     if (scheme != "http" && scheme != "https")
         return "only http:// and https:// URLs can be downloaded in the browser: \"" + url + "\"";
     if (!destination.is_absolute() || !destination.has_filename())
@@ -287,23 +273,6 @@ private:
     std::unordered_map<int, std::shared_ptr<WebJob>> jobs_;
     std::deque<WebResult> results_;
 };
-
-long long partialDownloadOwner(std::string_view fileName) {
-    const std::size_t at = fileName.rfind(kPartMark);
-    if (at == std::string_view::npos || at == 0) return 0;
-    const std::string_view rest = fileName.substr(at + kPartMark.size());
-    const std::size_t a = rest.find('-');
-    if (a == std::string_view::npos) return 0;
-    const std::size_t b = rest.find('-', a + 1);
-    if (b != a + 9) return 0;
-    const std::string_view pid = rest.substr(0, a), tag = rest.substr(a + 1, 8), n = rest.substr(b + 1);
-    if (!isDigits(pid, 10) || !isDigits(n, 20)) return 0;
-    if (!std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        return 0;
-    long long owner = 0;
-    for (char c : pid) owner = owner * 10 + (c - '0');
-    return owner;
-}
 
 Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
 Downloader::Downloader(DownloaderOptions options) : options_(std::move(options)) {}
