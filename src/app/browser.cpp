@@ -7,6 +7,7 @@
 
 #include "app/cli.hpp"
 #include "config.hpp"
+#include "etc/config/app.hpp"
 #include "platform/backend/draw/canvas.hpp"
 #include "platform/system/files.hpp"
 #include "platform/backend/web/browser_page.hpp"
@@ -51,9 +52,12 @@ int pictureLevel(const AppOptions& o) {
     return name == "p@4x.png" ? 4 : name == "p@2x.png" ? 2 : 1;
 }
 
-/// The language the settings file holds ("" when none is saved).
+/// The language the settings file holds ("" when none is saved). Read here,
+/// before the app exists (its scenes read it with helper::getLanguage), to
+/// know which fonts the first screen needs.
 std::string savedLanguage(const AppOptions& o) {
-    const auto j = files::readJson(o.paths.documents / "settings.json", files::kSavedFileLimit);
+    const auto j = files::readJson(o.paths.documents / etc::config::AppConfig{}.files.settings,
+                                   files::kSavedFileLimit);
     if (j && j->is_object() && j->contains("language") && (*j)["language"].is_string())
         return (*j)["language"].get<std::string>();
     return {};
@@ -87,6 +91,7 @@ int start(AppOptions opt) {
                            error);
     if (!gWindow) {
         std::cerr << "oxyra: " << error << '\n';
+        web::showFailure("The app could not start: " + error);
         return 1;
     }
     opt.services = std::make_unique<web::BrowserServices>();
@@ -108,6 +113,7 @@ int runBrowser(int argc, char** argv) {
         if (auto cliErr = parseCli(args, cli)) err = *cliErr;
     if (!err.empty()) {
         std::cerr << "oxyra: " << err << '\n';
+        web::showFailure("The app could not start: " + err);
         return 2;
     }
     gOptions = std::make_unique<AppOptions>(appOptions(cli));

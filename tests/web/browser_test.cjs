@@ -12,7 +12,8 @@
 //      the app starts from the saved file, in German, without the prompt;
 //   4. a course page is fetched from the server and shown;
 //   5. a page whose images the server answers with 404 stores nothing and
-//      shows the network alert.
+//      shows the network alert;
+//   6. a bad option in the page's address is shown on the page.
 // Exit status 0 when all held; each failure says what was seen.
 'use strict';
 const fs = require('fs');
@@ -178,6 +179,15 @@ async function main() {
     check(behind[0] < 200 && behind[1] < 200 && behind[2] < 200,
           'the network alert is up over the course menu (behind it: ' + behind.join(',') + ')');
     errors.splice(0, errors.length, ...errors.filter((e) => !/status of 404/.test(e)));
+
+    // 6. A page address with a bad option says so instead of loading for ever.
+    const bad = await browser.newPage();
+    await bad.goto(url + '?seed=abc', { waitUntil: 'load' });
+    await bad.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
+                              { timeout: 20000 }).catch(() => {});
+    const said = await bad.evaluate(() => document.getElementById('status').textContent);
+    check(/could not start: --seed needs a whole number/.test(said), 'a bad option is shown on the page: ' + said);
+    await bad.close();
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

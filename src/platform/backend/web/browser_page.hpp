@@ -54,6 +54,9 @@ void connectTextInput(Keyboard& keyboard);
 /// (at most one copy running, another one after it when more was written).
 void persistSavedFiles();
 
+/// Shows `text` on the page in place of the app (it could not start).
+void showFailure(const std::string& text);
+
 /// Steps `window` on every display frame of the page, for ever (the page
 /// lives as long as the tab). `onClosed` runs if the window closes.
 void runForever(Window& window, std::function<void()> onClosed);

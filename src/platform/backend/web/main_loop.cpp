@@ -41,6 +41,9 @@ EM_JS(void, oxyra_first_frame, (), {
     Module.oxyraFirstFrameAt = performance.now();
     if (Module.oxyraFirstFrame) Module.oxyraFirstFrame();
 });
+EM_JS(void, oxyra_show_failure, (const char* text), {
+    if (Module.oxyraFailed) Module.oxyraFailed(UTF8ToString(text));
+});
 // clang-format on
 
 namespace oxyra::web {
@@ -83,6 +86,8 @@ void runForever(Window& window, std::function<void()> onClosed) {
 }
 
 void wakeLoop() { oxyra_wake(); }
+
+void showFailure(const std::string& text) { oxyra_show_failure(text.c_str()); }
 
 }  // namespace oxyra::web
 
