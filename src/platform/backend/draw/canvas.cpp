@@ -252,16 +252,16 @@ void Canvas::drawImage(const Affine& m, float w, float h, const std::string& pat
 
 namespace {
 /// Paints the glyphs (white on transparent) in the colour, keeping their alpha.
+/// The surface has 8 bits a channel: each pixel keeps its alpha bits and takes
+/// the colour's, without SDL's per-pixel calls.
 void colourize(SDL_Surface* s, SDL_Color c) {
+    const SDL_PixelFormat* f = s->format;
+    const Uint32 colour = SDL_MapRGBA(f, c.r, c.g, c.b, 0) & ~f->Amask;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
                                               static_cast<std::ptrdiff_t>(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
-            row[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, a);
-        }
+        for (int x = 0; x < s->w; ++x) row[x] = colour | (row[x] & f->Amask);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
