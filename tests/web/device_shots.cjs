@@ -67,7 +67,7 @@ async function openApp(browser, screen, log) {
   log.length = 0;
   await page.reload({ waitUntil: 'load' });
   await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
-  await sleep(1500);
+  await sleep(3000);  // the menu's entry and the logos' slide are over
   return page;
 }
 
