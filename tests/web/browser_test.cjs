@@ -17,17 +17,10 @@
 // Exit status 0 when all held; each failure says what was seen.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { args, sleep, check, withBrowser, firstFrame, run } = require('./page_support.cjs');
 
-const [url, spki, shots] = process.argv.slice(2);
-if (!url || !spki || !shots) {
-  console.error('usage: browser_test.cjs URL SPKI SHOTS_DIR');
-  process.exit(2);
-}
-fs.mkdirSync(shots, { recursive: true });
-
+const { url, spki, shots } = args('browser_test.cjs');
 const DOCS = '/home/web_user/oxyra/documents';
 // Where things are on a 390 x 844 screen, in CSS pixels (the layout of the
 // tall phone class, letterboxed).
@@ -40,17 +33,6 @@ const AT = {
   introduction: [90, 151],
   back: [48, 101],
 };
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let failures = 0;
-function check(ok, what) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures++;
-}
-
-async function firstFrame(page) {
-  await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
-}
 
 async function tap(page, [x, y]) {
   await page.touchscreen.tap(x, y);
@@ -89,17 +71,10 @@ function pngFilesUnder(page, dir) {
 }
 
 async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
-    headless: 'new',
-    userDataDir: profile,
-    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-gpu', '--disable-dev-shm-usage'],
-  });
   const errors = [];
   const missing = [];
   let logged = false;
-  try {
+  await withBrowser(spki, async (browser) => {
     const page = await browser.newPage();
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('console', (m) => {
@@ -188,21 +163,10 @@ async function main() {
     const said = await bad.evaluate(() => document.getElementById('status').textContent);
     check(/could not start: --seed needs a whole number/.test(said), 'a bad option is shown on the page: ' + said);
     await bad.close();
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
+  });
   check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
   check(logged, 'the app\'s debug log reached the console');
   check(missing.length === 0, 'every picture was there' + (missing.length ? ': ' + missing.join(' | ') : ''));
-  if (failures) {
-    console.error(failures + ' check(s) failed; screenshots in ' + shots);
-    process.exit(1);
-  }
-  console.log('all checks held; screenshots in ' + shots);
 }
 
-main().catch((e) => {
-  console.error('browser test: ' + (e && e.stack ? e.stack : e));
-  process.exit(1);
-});
+run('browser test', main, 'all checks held; screenshots in ' + shots);

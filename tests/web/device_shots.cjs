@@ -4,19 +4,11 @@
 //
 //   node tests/web/device_shots.cjs URL SPKI SHOTS_DIR
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { args, sleep, check, withBrowser, firstFrame, run } = require('./page_support.cjs');
 
-const [url, spki, shots] = process.argv.slice(2);
-if (!url || !spki || !shots) {
-  console.error('usage: device_shots.cjs URL SPKI SHOTS_DIR');
-  process.exit(2);
-}
-fs.mkdirSync(shots, { recursive: true });
+const { url, spki, shots } = args('device_shots.cjs');
 const DOCS = '/home/web_user/oxyra/documents';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Each screen, and the class its shape gives (the app logs "Running app as ...").
 const SCREENS = [
@@ -42,12 +34,6 @@ function redBall() {
   return n ? { x: Math.round(x / n), y: Math.round(y / n), n } : null;
 }
 
-let failures = 0;
-function check(ok, what) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures++;
-}
-
 /// A page on a fresh profile whose saved files say: terms seen, every
 /// mini-game unlocked; `log` collects the app's console lines.
 async function openApp(browser, screen, log) {
@@ -57,7 +43,7 @@ async function openApp(browser, screen, log) {
   await page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: 2,
                            isMobile: true, hasTouch: true });
   await page.goto(url + '?debug', { waitUntil: 'load' });
-  await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+  await firstFrame(page);
   await page.evaluate((docs) => new Promise((done, fail) => {
     Module.FS.mkdirTree(docs);
     Module.FS.writeFile(docs + '/terms.json', '{"viewed":true}');
@@ -66,21 +52,14 @@ async function openApp(browser, screen, log) {
   }), DOCS);
   log.length = 0;
   await page.reload({ waitUntil: 'load' });
-  await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+  await firstFrame(page);
   await sleep(3000);  // the menu's entry and the logos' slide are over
   return page;
 }
 
 async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-shots-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
-    headless: 'new',
-    userDataDir: profile,
-    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-gpu', '--disable-dev-shm-usage'],
-  });
   const log = [];
-  try {
+  await withBrowser(spki, async (browser) => {
     for (const screen of SCREENS) {
       const page = await openApp(browser, screen, log);
       await page.screenshot({ path: path.join(shots, `main-menu-${screen.name}.png`) });
@@ -92,7 +71,7 @@ async function main() {
         await sleep(3000);
         await page.screenshot({ path: path.join(shots, 'question.png') });
         await page.reload({ waitUntil: 'load' });
-        await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+        await firstFrame(page);
         await sleep(1500);
         await page.touchscreen.tap(...AT.practice);
         await sleep(1000);
@@ -123,19 +102,11 @@ async function main() {
       }
       await page.close();
     }
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
+  });
   const errors = log.filter((l) => l.startsWith('ERROR '));
   const missing = log.filter((l) => /^Image (not found|unreadable)/.test(l));
   check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
   check(missing.length === 0, 'every picture was there' + (missing.length ? ': ' + missing.join(' | ') : ''));
-  if (failures) process.exit(1);
-  console.log('screenshots in ' + shots);
 }
 
-main().catch((e) => {
-  console.error('device shots: ' + (e && e.stack ? e.stack : e));
-  process.exit(1);
-});
+run('device shots', main, 'screenshots in ' + shots);

@@ -1,0 +1,67 @@
+// What the browser tests share: their arguments, a Chromium of its own that
+// trusts the test server's key only, checks that are counted, the app's
+// first frame, and the end of a run.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+/// URL, SPKI and SHOTS_DIR from the command line (the shots folder made).
+function args(name) {
+  const [url, spki, shots] = process.argv.slice(2);
+  if (!url || !spki || !shots) {
+    console.error(`usage: ${name} URL SPKI SHOTS_DIR`);
+    process.exit(2);
+  }
+  fs.mkdirSync(shots, { recursive: true });
+  return { url, spki, shots };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures++;
+}
+
+/// Runs `body(browser)` in Debian's Chromium on a fresh profile, removed after.
+async function withBrowser(spki, body) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    userDataDir: profile,
+    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-gpu',
+           '--disable-dev-shm-usage'],
+  });
+  try {
+    return await body(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+function firstFrame(page) {
+  return page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
+}
+
+/// Runs `main`; the exit status says whether every check held.
+function run(name, main, done) {
+  main()
+    .then(() => {
+      if (failures) {
+        console.error(`${failures} check(s) failed`);
+        process.exit(1);
+      }
+      console.log(done);
+    })
+    .catch((e) => {
+      console.error(`${name}: ` + (e && e.stack ? e.stack : e));
+      process.exit(1);
+    });
+}
+
+module.exports = { args, sleep, check, withBrowser, firstFrame, run };
