@@ -18,9 +18,11 @@ endif()
 list(PREPEND CMAKE_FIND_ROOT_PATH "${OXYRA_WEB_DEPS}")
 list(PREPEND CMAKE_PREFIX_PATH "${OXYRA_WEB_DEPS}")
 find_package(SDL2 2.26 REQUIRED CONFIG)
-find_package(SDL2_ttf 2.20 REQUIRED CONFIG)
 find_package(box2d 2.4 REQUIRED CONFIG)
 find_package(PNG REQUIRED)
+# FreeType as tools/web/build-deps.sh builds it: with zlib, which CMake's FindFreetype does not tell.
+find_package(Freetype REQUIRED)
+set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 
 # nlohmann/json is headers only: Debian's copy, seen through a folder of its own
 # so that no other host header comes into the WebAssembly build.

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config python3 openssl ca-certificates
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libbox2d-dev
+  libsdl2-dev libsdl2-image-dev libfreetype-dev libbox2d-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev libpng-dev fontconfig fonts-noto-cjk fonts-dejavu-core

@@ -3,7 +3,6 @@
 // the question banks.
 #include <gtest/gtest.h>
 
-#include <SDL_ttf.h>
 
 #include "platform/system/files.hpp"
 #include "platform/text/font_catalog.hpp"
@@ -37,7 +36,6 @@ std::vector<std::string> textsOf(const std::string& lang) {
 }
 
 TEST(FontCoverage, EveryTextOfEveryLanguageHasItsGlyphs) {
-    ASSERT_EQ(TTF_Init(), 0);
     FontCatalog catalog({});
     for (const char* lang : kLanguages) {
         const Script pref = std::string(lang) == "chinese" ? Script::Chinese : Script::Japanese;
@@ -59,7 +57,6 @@ TEST(FontCoverage, EveryTextOfEveryLanguageHasItsGlyphs) {
             }
         }
     }
-    TTF_Quit();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // What a Text node needs from the font machinery: measuring a laid-out text and
-// rasterising it. The concrete engine (fonts, line breaking, SDL_ttf) lives in
+// rasterising it. The concrete engine (fonts, line breaking, FreeType) lives in
 // platform/text; nodes only see this interface.
 #include <memory>
 #include <string>

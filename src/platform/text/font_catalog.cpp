@@ -1,6 +1,7 @@
 #include "platform/text/font_catalog.hpp"
 
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #ifndef OXYRA_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -8,6 +9,7 @@
 #include <array>
 #include <system_error>
 
+#include "platform/text/freetype_library.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace oxyra {
@@ -45,20 +47,8 @@ using LangSetPtr = std::unique_ptr<FcLangSet, LangSetDeleter>;
 
 #endif
 
-struct TtfFontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-
-// TTF_Init and TTF_Quit are reference counted, so this nests with the
-// renderer's own guard.
-struct TtfGuard {
-    bool ok = TTF_Init() == 0;
-    TtfGuard() = default;
-    TtfGuard(const TtfGuard&) = delete;
-    TtfGuard& operator=(const TtfGuard&) = delete;
-    ~TtfGuard() {
-        if (ok) TTF_Quit();
-    }
+struct FaceDone {
+    void operator()(FT_Face f) const { FT_Done_Face(f); }
 };
 
 const char* weightName(FontWeight w) { return w == FontWeight::Bold ? "bold" : "regular"; }
@@ -141,16 +131,16 @@ std::string_view languageFor(Script script) {
 }
 
 bool coversText(const FontFace& face, std::string_view utf8) {
-    TtfGuard ttf;
-    if (!ttf.ok) return false;
-    const std::unique_ptr<TTF_Font, TtfFontDeleter> font(
-        TTF_OpenFontIndex(face.file.string().c_str(), 16, face.index));
-    if (!font) return false;
+    const FreeTypePtr freetype = sharedFreeType();
+    if (!freetype) return false;
+    FT_Face opened = nullptr;
+    if (FT_New_Face(freetype.get(), face.file.string().c_str(), face.index, &opened) != 0) return false;
+    const std::unique_ptr<FT_FaceRec_, FaceDone> font(opened);
     for (std::size_t pos = 0; pos < utf8.size();) {
         const utf8::Decoded d = utf8::decodeAt(utf8, pos);
         pos += d.length;
         if (d.cp < 0x20 || d.cp == 0x7F) continue;
-        if (TTF_GlyphIsProvided32(font.get(), static_cast<Uint32>(d.cp)) == 0) return false;
+        if (FT_Get_Char_Index(font.get(), d.cp) == 0) return false;
     }
     return true;
 }

@@ -17,58 +17,10 @@
 #endif
 
 #include "platform/text/line_breaker.hpp"
+#include "platform/text/sized_face.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace oxyra {
-namespace {
-
-// SDL_ttf leaves HarfBuzz's script unset, and then DejaVu Sans is neither
-// kerned nor ligated: its GPOS/GSUB features sit under the "latn" script
-// ("AVATAR" at 32 px: 282 px unset, 265 px with "Latn"). Noto Sans CJK shapes
-// the same with "Hani", "Hira", "Kana", "Latn" or nothing (kana, Han and Latin
-// alike), so CJK faces keep SDL_ttf's default; the JP/SC glyph forms come from
-// the face index.
-void setScript(TTF_Font* font, Script s) {
-    if (s == Script::Latin) TTF_SetFontScriptName(font, "Latn");
-}
-
-// Alpha-"over" of a white glyph line onto the white, transparent box.
-void compositeLine(SDL_Surface* dst, SDL_Surface* src, int x0, int y0) {
-    if (src->format->BytesPerPixel != 4) {  // not what TTF_RenderUTF8_Blended makes; let SDL convert
-        SDL_Rect at{x0, y0, src->w, src->h};
-        SDL_BlitSurface(src, nullptr, dst, &at);
-        return;
-    }
-    // Locals, so the compiler need not reload them after every byte written.
-    const Uint32 amask = src->format->Amask;
-    const Uint8 ashift = src->format->Ashift;
-    const int xs = std::max(0, -x0), ys = std::max(0, -y0);
-    const int xe = std::min(src->w, dst->w - x0), ye = std::min(src->h, dst->h - y0);
-    if (xs >= xe || ys >= ye) return;
-    const bool lockSrc = SDL_MUSTLOCK(src), lockDst = SDL_MUSTLOCK(dst);
-    if (lockSrc && SDL_LockSurface(src) != 0) return;
-    if (lockDst && SDL_LockSurface(dst) != 0) {
-        if (lockSrc) SDL_UnlockSurface(src);
-        return;
-    }
-    for (int y = ys; y < ye; ++y) {
-        const auto* srow =
-            reinterpret_cast<const Uint8*>(src->pixels) + static_cast<std::ptrdiff_t>(y) * src->pitch;
-        auto* drow = reinterpret_cast<Uint8*>(dst->pixels) + static_cast<std::ptrdiff_t>(y + y0) * dst->pitch;
-        for (int x = xs; x < xe; ++x) {
-            Uint32 sp;
-            std::memcpy(&sp, srow + static_cast<std::ptrdiff_t>(x) * 4, 4);
-            const Uint32 sa = (sp & amask) >> ashift;
-            if (sa == 0) continue;
-            Uint8& da = drow[static_cast<std::ptrdiff_t>(x + x0) * 4 + 3];  // RGBA32: bytes R, G, B, A
-            da = static_cast<Uint8>(da == 0 ? sa : sa + (da * (255 - sa) + 127) / 255);
-        }
-    }
-    if (lockDst) SDL_UnlockSurface(dst);
-    if (lockSrc) SDL_UnlockSurface(src);
-}
-
-}  // namespace
 
 // Read-only bytes of one font file: mapped where the system can, else read.
 class TextRenderer::FontFile {
@@ -120,36 +72,28 @@ std::shared_ptr<const TextRenderer::FontFile> TextRenderer::fontFile(const std::
     return f;
 }
 
-TextRenderer::TtfLibrary::TtfLibrary() : ok(TTF_Init() == 0) {}
-TextRenderer::TtfLibrary::~TtfLibrary() {
-    if (ok) TTF_Quit();
-}
-
 TextRenderer::TextRenderer(FontCatalog::Options fonts) : catalog_(std::move(fonts)) {}
 TextRenderer::~TextRenderer() = default;
 
-TTF_Font* TextRenderer::font(const FontFace& face, Script script, int pixelSize) {
-    if (!ttf_.ok) return nullptr;
-    // The script is part of the key: a fallback face may serve two scripts.
-    FontKey key{face.file.string(), face.index, pixelSize, script};
+SizedFace* TextRenderer::font(const FontFace& face, int pixelSize) {
+    FontKey key{face.file.string(), face.index, pixelSize};
     if (auto it = fonts_.find(key); it != fonts_.end()) {
         it->second.lastUse = ++useCounter_;
-        return it->second.font.get();
+        return it->second.face.get();
     }
+    if (!freetype_) freetype_ = sharedFreeType();
     std::shared_ptr<const FontFile> file = fontFile(std::get<0>(key));
-    FontPtr opened(
-        file ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(file->data(), file->size()), 1, pixelSize, face.index)
-             : TTF_OpenFontIndex(std::get<0>(key).c_str(), pixelSize, face.index));
+    if (!file) return nullptr;
+    std::unique_ptr<SizedFace> opened =
+        SizedFace::open(freetype_, file->data(), static_cast<std::size_t>(file->size()), face.index, pixelSize);
     if (!opened) return nullptr;
-    TTF_SetFontDirection(opened.get(), TTF_DIRECTION_LTR);  // all nine languages
-    setScript(opened.get(), script);
     if (fonts_.size() >= kMaxOpenFonts) {
         const auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
             return a.second.lastUse < b.second.lastUse;
         });
         fonts_.erase(oldest);
     }
-    TTF_Font* raw = opened.get();
+    SizedFace* raw = opened.get();
     fonts_.emplace(std::move(key), OpenFont{std::move(file), std::move(opened), ++useCounter_});
     return raw;
 }
@@ -161,7 +105,7 @@ std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
     const std::optional<FontFace> face = catalog_.resolve(request.font, script);
     if (!face) return std::nullopt;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(request.size * ppu)));
-    TTF_Font* f = font(*face, script, pixelSize);
+    SizedFace* f = font(*face, pixelSize);
     if (!f) return std::nullopt;
 
     // The breaker measures each chosen line while trying it; remember the
@@ -170,10 +114,7 @@ std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
     auto measurePx = [&](std::string_view s) -> int {
         if (s.empty()) return 0;
         auto [it, added] = widths.try_emplace(std::string(s), 0);
-        if (added) {
-            int w = 0, h = 0;
-            if (TTF_SizeUTF8(f, it->first.c_str(), &w, &h) == 0) it->second = w;
-        }
+        if (added) it->second = f->width(it->first);
         return it->second;
     };
 
@@ -182,7 +123,7 @@ std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
     out.script = script;
     out.pixelSize = pixelSize;
     out.align = request.align;
-    out.lineSkipPx = TTF_FontLineSkip(f);
+    out.lineSkipPx = f->lineSkip();
     const bool wrapping = request.wrapWidth > 0;
     // The box is whole pixels; lines are broken to fit it exactly.
     const int wrapPx = wrapping ? std::max(1, static_cast<int>(std::lround(request.wrapWidth * ppu))) : 0;
@@ -203,7 +144,7 @@ std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
 }
 
 TextSurfacePtr TextRenderer::rasterize(const TextLayout& layout) {
-    TTF_Font* f = font(layout.face, layout.script, layout.pixelSize);
+    SizedFace* f = font(layout.face, layout.pixelSize);
     if (!f) return nullptr;
     const int w = std::max(1, layout.boxWidthPx);
     const int h = std::max(1, static_cast<int>(layout.lines.size()) * layout.lineSkipPx);
@@ -211,18 +152,15 @@ TextSurfacePtr TextRenderer::rasterize(const TextLayout& layout) {
     if (!box) return nullptr;
     // Transparent white, so scaling the texture never pulls in a dark fringe.
     SDL_FillRect(box.get(), nullptr, SDL_MapRGBA(box->format, 255, 255, 255, 0));
-    const SDL_Color white{255, 255, 255, 255};
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.lines[i].empty()) continue;
-        const TextSurfacePtr line(TTF_RenderUTF8_Blended(f, layout.lines[i].c_str(), white));
-        if (!line) continue;  // a line of nothing but invisible characters
-        const int lineW = i < layout.lineWidthsPx.size() ? layout.lineWidthsPx[i] : line->w;
+        const int lineW = i < layout.lineWidthsPx.size() ? layout.lineWidthsPx[i] : f->width(layout.lines[i]);
         int x = 0;
         if (layout.align == TextAlign::Center)
             x = (w - lineW) / 2;
         else if (layout.align == TextAlign::Right)
             x = w - lineW;
-        compositeLine(box.get(), line.get(), x, static_cast<int>(i) * layout.lineSkipPx);
+        f->draw(layout.lines[i], box.get(), x, static_cast<int>(i) * layout.lineSkipPx);
     }
     return box;
 }

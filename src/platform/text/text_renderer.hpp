@@ -1,19 +1,18 @@
 #pragma once
-// Lays out and rasterises the app's texts with SDL_ttf (HarfBuzz shaping),
+// Lays out and rasterises the app's texts on FreeType (platform/text/sized_face.hpp),
 // using our own line breaker and the font catalog.
 //
 // A layout is measured without rasterising, so scenes can place things by the
 // height of a text before anything is drawn. Everything works without a window:
-// TTF needs no video subsystem.
+// FreeType needs no video subsystem.
 //
-// Ownership: the TextRenderer owns its font catalog and the open TTF fonts
-// (cached by file, face index, pixel size and script). Font files are mapped
+// Ownership: the TextRenderer owns its font catalog and the open faces
+// (cached by file, face index and pixel size). Font files are mapped
 // into memory once and shared by all sizes: FreeType reading a 20 MB CJK
 // collection through file seeks made a CJK paragraph three times slower. A TextLayout is a plain value
 // and may outlive nothing but the renderer that rasterises it. All calls on
 // the app's one thread.
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <map>
@@ -26,8 +25,11 @@
 
 #include "platform/display/text_engine.hpp"  // TextAlign
 #include "platform/text/font_catalog.hpp"
+#include "platform/text/freetype_library.hpp"
 
 namespace oxyra {
+
+class SizedFace;
 
 struct TextRequest {
     std::string_view text;                 ///< UTF-8; invalid bytes are drawn as U+FFFD
@@ -83,29 +85,18 @@ public:
     static constexpr std::size_t kMaxOpenFonts = 32;
 
 private:
-    struct TtfLibrary {
-        bool ok;
-        TtfLibrary();
-        ~TtfLibrary();
-        TtfLibrary(const TtfLibrary&) = delete;
-        TtfLibrary& operator=(const TtfLibrary&) = delete;
-    };
-    struct FontClose {
-        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-    };
-    using FontPtr = std::unique_ptr<TTF_Font, FontClose>;
-    using FontKey = std::tuple<std::string, int, int, Script>;  // file, face index, pixel size, script
+    using FontKey = std::tuple<std::string, int, int>;  // file, face index, pixel size
     class FontFile;  // a font file's bytes in memory, shared by every size opened from it
     struct OpenFont {
-        std::shared_ptr<const FontFile> file;  // declared first: outlives the font
-        FontPtr font;
+        std::shared_ptr<const FontFile> file;  // declared first: outlives the face
+        std::unique_ptr<SizedFace> face;
         std::uint64_t lastUse = 0;
     };
 
-    TTF_Font* font(const FontFace& face, Script script, int pixelSize);
+    SizedFace* font(const FontFace& face, int pixelSize);
     std::shared_ptr<const FontFile> fontFile(const std::string& path);
 
-    TtfLibrary ttf_;  // first member: TTF_Quit runs after every font is closed
+    FreeTypePtr freetype_;  // started with the first face; first member: freed after every face
     FontCatalog catalog_;
     std::map<std::string, std::weak_ptr<const FontFile>> files_;
     std::map<FontKey, OpenFont> fonts_;

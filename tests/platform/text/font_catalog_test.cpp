@@ -1,6 +1,7 @@
 #include "platform/text/font_catalog.hpp"
 
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,14 +22,16 @@ struct FaceNames {
 };
 
 FaceNames namesInFile(const FontFace& face) {
-    EXPECT_EQ(TTF_Init(), 0);
+    FT_Library lib = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
     FaceNames names;
-    if (TTF_Font* f = TTF_OpenFontIndex(face.file.string().c_str(), 12, face.index)) {
-        if (const char* fam = TTF_FontFaceFamilyName(f)) names.family = fam;
-        if (const char* st = TTF_FontFaceStyleName(f)) names.style = st;
-        TTF_CloseFont(f);
+    FT_Face f = nullptr;
+    if (lib && FT_New_Face(lib, face.file.string().c_str(), face.index, &f) == 0) {
+        if (f->family_name) names.family = f->family_name;
+        if (f->style_name) names.style = f->style_name;
+        FT_Done_Face(f);
     }
-    TTF_Quit();
+    if (lib) FT_Done_FreeType(lib);
     return names;
 }
 

@@ -39,17 +39,11 @@ InkBox inkIn(const SDL_Surface* s, int y0 = 0, int y1 = -1) {
     return box;
 }
 
-// Width in pixels as SDL_ttf measures it in the layout's face, shaped as
-// Latin text (kerned) like the renderer does.
-int ttfWidth(const TextLayout& layout, const std::string& s) {
-    TTF_Init();
-    TTF_Font* f = TTF_OpenFontIndex(layout.face.file.string().c_str(), layout.pixelSize, layout.face.index);
-    int w = -1, h = 0;
-    if (f) TTF_SetFontScriptName(f, "Latn");
-    if (f) TTF_SizeUTF8(f, s.c_str(), &w, &h);
-    if (f) TTF_CloseFont(f);
-    TTF_Quit();
-    return w;
+// Width in pixels of the string laid out alone on one line, in the same face
+// and size: what a line of a paragraph must measure too.
+int aloneWidth(TextRenderer& r, const TextLayout& layout, const std::string& s, float ppu) {
+    const auto alone = r.layout({s, "Imago-Book", layout.pixelSize / ppu, 0, TextAlign::Left, ppu});
+    return alone ? alone->lineWidthsPx.at(0) : -1;
 }
 
 const char* const kGerman =
@@ -75,18 +69,18 @@ TEST_F(TextRendererTest, WrappedParagraphMeasuresWrapWidthByLinesTimesLineSkip) 
     EXPECT_GT(layout->lineSkip, 16);  // a line skip is more than the em size
 
     // Every line fits and is full: the next word would not have fitted (as
-    // measured by TTF itself), and nothing is lost but the breaking spaces.
+    // the same line measures alone), and nothing is lost but the breaking spaces.
     std::string joined;
     for (std::size_t i = 0; i < layout->lines.size(); ++i) {
         const std::string& line = layout->lines[i];
         EXPECT_LE(layout->lineWidths[i], wrap) << line;
-        EXPECT_FLOAT_EQ(layout->lineWidths[i] * ppu, static_cast<float>(ttfWidth(*layout, line)));
+        EXPECT_FLOAT_EQ(layout->lineWidths[i] * ppu, static_cast<float>(aloneWidth(renderer, *layout, line, ppu)));
         if (i + 1 < layout->lines.size()) {
             std::istringstream next(layout->lines[i + 1]);
             std::string word;
             next >> word;
             if (line.back() != '-') {
-                EXPECT_GT(ttfWidth(*layout, line + " " + word), wrap * ppu) << line;
+                EXPECT_GT(aloneWidth(renderer, *layout, line + " " + word, ppu), wrap * ppu) << line;
             }
         }
         joined += (i == 0 || joined.back() == '-' ? "" : " ") + line;
@@ -99,6 +93,22 @@ TEST_F(TextRendererTest, LatinTextIsKerned) {
         return renderer.layout({s, "Imago-Book", 40, 0, TextAlign::Left, 1})->width;
     };
     EXPECT_LT(width("AV"), width("A") + width("V") - 1);
+}
+
+// Ink that reaches past the pen (the hook of a "j" left of its start, an "f"
+// leaning out at the end) widens the box instead of being cut off.
+TEST_F(TextRendererTest, OverhangingInkIsNotCut) {
+    for (const char* s : {"j", "jaf", "\xC6\x92", "Tj"}) {
+        const auto tight = renderer.layout({s, "Imago-Book", 48, 0, TextAlign::Left, 1});
+        const auto roomy = renderer.layout({s, "Imago-Book", 48, 300, TextAlign::Center, 1});
+        ASSERT_TRUE(tight && roomy) << s;
+        const TextSurfacePtr a = renderer.rasterize(*tight), b = renderer.rasterize(*roomy);
+        ASSERT_TRUE(a && b);
+        const InkBox inTight = inkIn(a.get()), inRoomy = inkIn(b.get());
+        EXPECT_GT(inTight.pixels, 0) << s;
+        EXPECT_EQ(inTight.pixels, inRoomy.pixels) << s;
+        EXPECT_LE(inTight.maxX - inTight.minX + 1, a->w) << s;
+    }
 }
 
 TEST_F(TextRendererTest, JapaneseParagraphWrapsWithKinsokuInTheJapaneseFace) {
