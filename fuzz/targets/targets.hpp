@@ -27,5 +27,7 @@ int savedFiles(const std::uint8_t* data, std::size_t size);
 int scriptParser(const std::uint8_t* data, std::size_t size);
 /// The first bytes choose a line width and a measure; the rest is the text.
 int lineBreaker(const std::uint8_t* data, std::size_t size);
+/// The input as a PNG, through both picture decoders.
+int pngDecoder(const std::uint8_t* data, std::size_t size);
 
 }  // namespace oxyra::fuzz

@@ -46,7 +46,8 @@ TEST_P(CorpusReplay, EveryInputKeepsItsProperties) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay,
                          ::testing::Values(Target{"saved_files", fuzz::savedFiles},
                                            Target{"script_parser", fuzz::scriptParser},
-                                           Target{"line_breaker", fuzz::lineBreaker}),
+                                           Target{"line_breaker", fuzz::lineBreaker},
+                                           Target{"png_decoder", fuzz::pngDecoder}),
                          [](const auto& param) { return std::string(param.param.folder); });
 
 }  // namespace

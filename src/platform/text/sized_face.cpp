@@ -36,10 +36,10 @@ std::unique_ptr<SizedFace> SizedFace::open(FreeTypePtr library, const void* data
         FT_Done_Face(face);
         return nullptr;
     }
-    return std::unique_ptr<SizedFace>(new SizedFace(std::move(library), face, pixelSize));
+    return std::unique_ptr<SizedFace>(new SizedFace(std::move(library), face));
 }
 
-SizedFace::SizedFace(FreeTypePtr library, FT_FaceRec_* face, int) : library_(std::move(library)), face_(face) {
+SizedFace::SizedFace(FreeTypePtr library, FT_FaceRec_* face) : library_(std::move(library)), face_(face) {
     // The font's own ascender and line gap, scaled and rounded up: a line is
     // as tall as the font was designed, whatever its hinting does.
     const FT_Fixed scale = face_->size->metrics.y_scale;

@@ -65,7 +65,7 @@ private:
         long left = 0;   ///< 26.6, at most 0: how far the ink reaches left of the pen's start
         long right = 0;  ///< 26.6: the pen's end or the ink's right edge, whichever is further
     };
-    SizedFace(FreeTypePtr library, FT_FaceRec_* face, int pixelSize);
+    SizedFace(FreeTypePtr library, FT_FaceRec_* face);
     const Metrics& metrics(unsigned glyph);
     /// Calls each(glyph, pen) for the line's glyphs, pen in 26.6 from the start.
     template <class Each>

@@ -1,6 +1,7 @@
 // PNG files of every colour type and depth read into the canvas's ARGB8888
 // pixels; pictures written and read back; bad files refused without a crash.
 #include "platform/backend/draw/png_file.hpp"
+#include "platform/backend/draw/png_fast.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +34,7 @@ struct PngSample {
     std::vector<png_byte> paletteAlpha;      ///< tRNS of a palette picture
     std::optional<png_color_16> transparent;  ///< tRNS of a grey or RGB picture
     bool interlaced = false;
+    int filter = -1;  ///< one PNG_FILTER_* for every row; libpng's choice when negative
 };
 
 void writePng(const fs::path& file, const PngSample& s) {
@@ -45,6 +50,7 @@ void writePng(const fs::path& file, const PngSample& s) {
     if (!s.paletteAlpha.empty())
         png_set_tRNS(p, info, s.paletteAlpha.data(), static_cast<int>(s.paletteAlpha.size()), nullptr);
     if (s.transparent) png_set_tRNS(p, info, nullptr, 0, &*s.transparent);
+    if (s.filter >= 0) png_set_filter(p, 0, s.filter);
     png_write_info(p, info);
     std::vector<png_bytep> rows;
     for (const auto& r : s.rows) rows.push_back(const_cast<png_bytep>(r.data()));
@@ -117,6 +123,114 @@ TEST(PngFile, EveryColourTypeAndDepthGivesTheSameArgbPixels) {
         EXPECT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888) << c.name;
         EXPECT_EQ(pixelsOf(s), c.expect) << c.name;
         SDL_FreeSurface(s);
+    }
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+Surface decoded(const std::string& bytes, png::Decoder d) {
+    std::string why;
+    return Surface(png::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), why, d));
+}
+
+/// Both decoders give no picture, or pictures of the same size and pixels.
+void expectSameDecoding(const std::string& bytes, const std::string& what) {
+    const Surface any = decoded(bytes, png::Decoder::Any), libpng = decoded(bytes, png::Decoder::LibpngOnly);
+    ASSERT_EQ(any == nullptr, libpng == nullptr) << what;
+    if (!any) return;
+    ASSERT_EQ(any->w, libpng->w) << what;
+    ASSERT_EQ(any->h, libpng->h) << what;
+    EXPECT_EQ(pixelsOf(any.get()), pixelsOf(libpng.get())) << what;
+}
+
+bool fastDecodes(const std::string& bytes) {
+    const Surface s(png::decodeCommon(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    return s != nullptr;
+}
+
+// The libdeflate decoder unfilters every filter for each number of bytes a
+// pixel (1 to 4) and palettes, as libpng does.
+TEST(PngFile, EveryFilterOfEveryCommonKindDecodesAsLibpngDoes) {
+    struct Kind {
+        const char* name;
+        int colourType, channels;
+    };
+    const Kind kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, 1},
+                          {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2},
+                          {"rgb", PNG_COLOR_TYPE_RGB, 3},
+                          {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 4},
+                          {"palette", PNG_COLOR_TYPE_PALETTE, 1}};
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    TempDir dir;
+    for (const Kind& k : kinds)
+        for (const int filter : filters) {
+            PngSample s;
+            s.width = 13, s.height = 6, s.colourType = k.colourType, s.filter = filter;
+            std::uint32_t seed = 12345;
+            for (int y = 0; y < s.height; ++y) {
+                s.rows.emplace_back();
+                for (int i = 0; i < s.width * k.channels; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    // Smooth runs and noise, so that every predictor has work to do.
+                    const auto v = static_cast<png_byte>(i % 3 == 0 ? (seed >> 16) : i * 9 + y * 31);
+                    s.rows.back().push_back(k.colourType == PNG_COLOR_TYPE_PALETTE ? v % 7 : v);
+                }
+            }
+            if (k.colourType == PNG_COLOR_TYPE_PALETTE) {
+                for (int i = 0; i < 7; ++i)
+                    s.palette.push_back({static_cast<png_byte>(i * 40), static_cast<png_byte>(255 - i * 30), 9});
+                s.paletteAlpha = {0, 128, 255, 77};
+            }
+            const fs::path file = dir.path() / "filtered.png";
+            writePng(file, s);
+            const std::string bytes = bytesOf(file);
+            const std::string what = std::string(k.name) + ", filter " + std::to_string(filter);
+            EXPECT_TRUE(fastDecodes(bytes)) << what;
+            expectSameDecoding(bytes, what);
+        }
+}
+
+// Every picture the app ships at the common density (the others are the same
+// drawings at other sizes), whichever decoder takes it.
+TEST(PngFile, EveryShippedPictureDecodesTheSameWithEitherDecoder) {
+    int pictures = 0, fast = 0;
+    for (const auto& e : fs::recursive_directory_iterator(OXYRA_IMAGES_DIR)) {
+        if (!e.is_regular_file() || !e.path().filename().string().ends_with("@2x.png")) continue;
+        const std::string bytes = bytesOf(e.path());
+        ++pictures;
+        fast += fastDecodes(bytes) ? 1 : 0;
+        expectSameDecoding(bytes, e.path().string());
+    }
+    ASSERT_GT(pictures, 100);
+    EXPECT_EQ(fast, pictures);  // the build writes only the common kinds
+}
+
+// Damage anywhere (each byte changed in turn, the file cut at each length)
+// gives what libpng alone gives: the same refusal or the same pixels.
+TEST(PngFile, DamagedFilesDecodeAsLibpngAloneDecodesThem) {
+    PngSample s;
+    s.width = 5, s.height = 4, s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    for (int y = 0; y < s.height; ++y) {
+        s.rows.emplace_back();
+        for (int i = 0; i < s.width * 4; ++i) s.rows.back().push_back(static_cast<png_byte>(i * 13 + y * 50));
+    }
+    TempDir dir;
+    writePng(dir.path() / "small.png", s);
+    const std::string bytes = bytesOf(dir.path() / "small.png");
+    ASSERT_TRUE(fastDecodes(bytes));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::string flipped = bytes;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x55);
+        expectSameDecoding(flipped, "byte " + std::to_string(i) + " changed");
+        expectSameDecoding(bytes.substr(0, i), "cut at " + std::to_string(i));
     }
 }
 

@@ -7,7 +7,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <system_error>
+
+#include "platform/system/files.hpp"
+
+#ifdef OXYRA_FAST_PNG
+#include "platform/backend/draw/png_fast.hpp"
+#endif
 
 namespace oxyra::png {
 namespace {
@@ -35,8 +43,26 @@ struct File {
     File& operator=(const File&) = delete;
 };
 
+/// Pictures are read whole; none the app shows comes near this (a downloaded
+/// course image is capped at 32 MB).
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+/// The file's bytes, read by libpng as if from the file.
+struct Bytes {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t pos = 0;
+};
+
+void readBytes(png_structp p, png_bytep out, png_size_t n) {
+    auto* b = static_cast<Bytes*>(png_get_io_ptr(p));
+    if (n > b->size - b->pos) png_error(p, "file cut short");
+    std::memcpy(out, b->data + b->pos, n);
+    b->pos += n;
+}
+
 /// Decodes into a new ARGB8888 surface; null with `failure` set.
-SDL_Surface* decode(std::FILE* in, Failure& failure) {
+SDL_Surface* decode(Bytes& in, Failure& failure) {
     png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onError, onWarning);
     png_infop info = p ? png_create_info_struct(p) : nullptr;
     if (!info) {
@@ -50,7 +76,7 @@ SDL_Surface* decode(std::FILE* in, Failure& failure) {
         if (out) SDL_FreeSurface(out);
         return nullptr;
     }
-    png_init_io(p, in);
+    png_set_read_fn(p, &in, readBytes);
     png_read_info(p, info);
     const int depth = png_get_bit_depth(p, info), colour = png_get_color_type(p, info);
     if (depth == 16) png_set_strip_16(p);
@@ -101,17 +127,24 @@ SDL_Surface* loadOther(const std::filesystem::path& file, std::string& error) {
 }  // namespace
 
 SDL_Surface* load(const std::filesystem::path& file, std::string& error) {
-    File in(file, "rb");
-    if (!in.f) {
-        error = std::generic_category().message(errno);
-        return nullptr;
-    }
-    png_byte signature[8] = {};
-    if (std::fread(signature, 1, 8, in.f) != 8 || png_sig_cmp(signature, 0, 8) != 0) return loadOther(file, error);
-    std::rewind(in.f);
+    const std::optional<std::string> bytes = files::readWhole(file, kMaxFileBytes, &error);
+    if (!bytes) return nullptr;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+    if (bytes->size() < 8 || png_sig_cmp(data, 0, 8) != 0) return loadOther(file, error);
+    return decode(data, bytes->size(), error);
+}
+
+SDL_Surface* decode(const unsigned char* data, std::size_t size, std::string& error, Decoder decoder) {
+#ifdef OXYRA_FAST_PNG
+    if (decoder == Decoder::Any)
+        if (SDL_Surface* s = decodeCommon(data, size)) return s;
+#else
+    (void)decoder;
+#endif
+    Bytes in{data, size};
     Failure failure;
-    SDL_Surface* s = decode(in.f, failure);
-    if (!s) error = failure.message;
+    SDL_Surface* s = decode(in, failure);
+    if (!s) error = failure.message[0] ? failure.message : "not a PNG file";
     return s;
 }
 

@@ -8,9 +8,12 @@
 //
 // The pixels are what SDL_image gives for the same file, converted to
 // ARGB8888: palettes, grey and transparent colours expanded, 16-bit channels
-// cut to their high byte, no gamma applied.
+// cut to their high byte, no gamma applied. The file is read whole (at most
+// 64 MB); the common kinds of PNG are decoded with libdeflate where the build
+// has it (png_fast.hpp), the rest with libpng.
 #include <SDL.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +22,12 @@ namespace oxyra::png {
 /// The picture in a new ARGB8888 surface with straight alpha (the caller frees
 /// it), or null with the reason in `error`.
 SDL_Surface* load(const std::filesystem::path& file, std::string& error);
+
+enum class Decoder { Any, LibpngOnly };
+/// The same for a PNG's bytes in memory. LibpngOnly leaves libdeflate out, so
+/// that tests can hold the two decoders to the same pixels.
+SDL_Surface* decode(const unsigned char* data, std::size_t size, std::string& error,
+                    Decoder decoder = Decoder::Any);
 
 /// Writes the surface (any format SDL converts) as an 8-bit RGBA PNG.
 bool save(SDL_Surface* surface, const std::filesystem::path& file);
