@@ -20,6 +20,15 @@ std::uint32_t be32(const unsigned char* p) {
 
 bool is(const unsigned char* type, const char (&name)[5]) { return std::memcmp(type, name, 4) == 0; }
 
+/// A chunk type is four ASCII letters; libpng refuses a file with any other.
+bool validType(const unsigned char* type) {
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char c = type[i] & 0xDF;  // upper case
+        if (c < 'A' || c > 'Z') return false;
+    }
+    return true;
+}
+
 struct Header {
     std::uint32_t width = 0, height = 0;
     int colour = 0;    // PNG colour type: 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -57,7 +66,7 @@ bool parse(const unsigned char* data, std::size_t size, Parsed& out) {
         if (size - pos < 12) return false;  // no IEND
         const std::uint32_t length = be32(data + pos);
         const unsigned char* type = data + pos + 4;
-        if (length > size - pos - 12) return false;
+        if (length > size - pos - 12 || !validType(type)) return false;
         const unsigned char* body = type + 4;
         const std::uint32_t crc = be32(body + length);
         if (libdeflate_crc32(0, type, std::size_t{length} + 4) != crc) return false;
