@@ -6,6 +6,7 @@
 // reach the image data, the inflater and the row filters instead of stopping
 // at a checksum.
 #include <SDL.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -33,15 +34,6 @@ bool samePixels(const SDL_Surface* a, const SDL_Surface* b) {
     return true;
 }
 
-std::uint32_t crc32(const unsigned char* p, std::size_t n) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 /// The bytes with the CRC of every whole chunk after the signature recomputed.
 std::string withCrcsFixed(std::string b) {
     auto* u = reinterpret_cast<unsigned char*>(b.data());
@@ -49,7 +41,7 @@ std::string withCrcsFixed(std::string b) {
         const std::uint32_t length = (std::uint32_t{u[pos]} << 24) | (std::uint32_t{u[pos + 1]} << 16) |
                                      (std::uint32_t{u[pos + 2]} << 8) | u[pos + 3];
         if (length > b.size() - pos - 12) break;
-        const std::uint32_t crc = crc32(u + pos + 4, std::size_t{length} + 4);
+        const auto crc = static_cast<std::uint32_t>(crc32(0, u + pos + 4, length + 4));
         unsigned char* at = u + pos + 8 + length;
         at[0] = static_cast<unsigned char>(crc >> 24), at[1] = static_cast<unsigned char>(crc >> 16);
         at[2] = static_cast<unsigned char>(crc >> 8), at[3] = static_cast<unsigned char>(crc);

@@ -120,7 +120,6 @@ std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
 
     TextLayout out;
     out.face = *face;
-    out.script = script;
     out.pixelSize = pixelSize;
     out.align = request.align;
     out.lineSkipPx = f->lineSkip();

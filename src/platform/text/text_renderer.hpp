@@ -50,7 +50,6 @@ struct TextLayout {
 
     // What rasterize() needs, in pixels.
     FontFace face;
-    Script script = Script::Latin;
     int pixelSize = 0;
     int boxWidthPx = 0;
     int lineSkipPx = 0;

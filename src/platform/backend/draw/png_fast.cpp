@@ -2,6 +2,8 @@
 
 #include <libdeflate.h>
 
+#include "platform/backend/draw/png_file.hpp"  // kMaxSide
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +13,6 @@
 namespace oxyra::png {
 namespace {
 
-constexpr std::uint32_t kMaxSide = 16384;
 constexpr std::size_t kMaxUnpacked = 64u << 20;  // larger pictures go to libpng, row by row
 
 std::uint32_t be32(const unsigned char* p) {

@@ -90,7 +90,7 @@ SDL_Surface* decode(Bytes& in, Failure& failure) {
     png_read_update_info(p, info);
     const png_uint_32 w = png_get_image_width(p, info), h = png_get_image_height(p, info);
     if (png_get_rowbytes(p, info) != static_cast<png_size_t>(w) * 4) png_error(p, "unexpected pixel layout");
-    if (w > 16384 || h > 16384) png_error(p, "picture larger than 16384 pixels a side");
+    if (w > kMaxSide || h > kMaxSide) png_error(p, "picture larger than 16384 pixels a side");
     out = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) png_error(p, "out of memory");
     auto* pixels = static_cast<png_bytep>(out->pixels);

@@ -19,6 +19,9 @@
 
 namespace oxyra::png {
 
+/// Pictures wider or taller than this are refused: no screen needs them.
+inline constexpr unsigned kMaxSide = 16384;
+
 /// The picture in a new ARGB8888 surface with straight alpha (the caller frees
 /// it), or null with the reason in `error`.
 SDL_Surface* load(const std::filesystem::path& file, std::string& error);
