@@ -195,8 +195,7 @@ std::filesystem::path defaultConfigFile() {
 }
 }  // namespace
 
-AppOptions appOptions(const CliOptions& cli) {
-    AppOptions o;
+std::optional<std::string> appOptions(const CliOptions& cli, AppOptions& o) {
     o.model = cli.model;
     o.pixelWidth = cli.pixelWidth;
     o.pixelHeight = cli.pixelHeight;
@@ -204,10 +203,14 @@ AppOptions appOptions(const CliOptions& cli) {
     o.headless = cli.headless;
     o.pinnedStart = cli.clock;
     o.seed = cli.seed;
-    o.paths = Paths::xdgDefaults(cli.resources.empty() ? std::filesystem::path(OXYRA_DEFAULT_RESOURCES)
-                                                       : std::filesystem::path(cli.resources));
-    if (!cli.documents.empty()) o.paths.documents = cli.documents;
-    if (!cli.temp.empty()) o.paths.temporary = cli.temp;
+    o.paths.resources = cli.resources.empty() ? OXYRA_DEFAULT_RESOURCES : cli.resources;
+    // A default is looked up only for a folder not given.
+    std::string why;
+    o.paths.documents =
+        cli.documents.empty() ? Paths::defaultDocuments(why) : std::filesystem::path(cli.documents);
+    if (o.paths.documents.empty()) return why;
+    o.paths.temporary = cli.temp.empty() ? Paths::defaultTemporary(why) : std::filesystem::path(cli.temp);
+    if (o.paths.temporary.empty()) return why;
     // The content host: the flag, else the settings file, else the default.
     const std::filesystem::path cfg =
         cli.configFile.empty() ? defaultConfigFile() : std::filesystem::path(cli.configFile);
@@ -224,8 +227,25 @@ AppOptions appOptions(const CliOptions& cli) {
         o.contentHost = host;
     }
     o.caFile = cli.caFile.empty() ? stringSetting(settings, "caFile").value_or("") : cli.caFile;
-    return o;
+    return std::nullopt;
 }
+
+namespace {
+/// The run the options ask for, once its folders are known to be usable.
+int run(const CliOptions& cli) {
+    AppOptions opt;
+    auto error = appOptions(cli, opt);
+    if (!error) error = opt.paths.prepare();
+    if (error) {
+        std::cerr << "oxyra: " << *error << '\n';
+        return 2;
+    }
+    if (cli.headless && cli.monkey)
+        return runMonkey(std::move(opt), *cli.monkey, cli.seed, !cli.documents.empty(), std::cout);
+    if (cli.headless) return runHeadless(std::move(opt), cli.script, AtScriptEnd::EndProcess);
+    return runWindow(std::move(opt));
+}
+}  // namespace
 
 int runCli(int argc, char** argv) {
     CliOptions cli;
@@ -238,10 +258,7 @@ int runCli(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    if (cli.headless && cli.monkey)
-        return runMonkey(appOptions(cli), *cli.monkey, cli.seed, !cli.documents.empty(), std::cout);
-    if (cli.headless) return runHeadless(appOptions(cli), cli.script, AtScriptEnd::EndProcess);
-    return runWindow(appOptions(cli));
+    return run(cli);
 }
 
 }  // namespace oxyra

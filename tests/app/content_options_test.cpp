@@ -13,7 +13,9 @@ namespace {
 AppOptions optionsFor(const std::vector<std::string>& args) {
     CliOptions cli;
     EXPECT_EQ(parseCli(args, cli), std::nullopt);
-    return appOptions(cli);
+    AppOptions o;
+    EXPECT_EQ(appOptions(cli, o), std::nullopt);
+    return o;
 }
 
 TEST(ContentOptions, HostFromTheFlagOrTheSettingsElseTheBuiltTree) {
