@@ -1,6 +1,6 @@
-// Start-up refuses folders it cannot use: one line naming the folder and the
-// reason, and exit code 2. Run on the real binary, under a watchdog, so that a
-// start-up that hangs fails the test.
+// Start-up refuses folders and settings it cannot use: one line naming the
+// folder or the settings file and the reason, and exit code 2. Run on the
+// real binary, under a watchdog, so that a start-up that hangs fails the test.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -113,6 +113,53 @@ TEST(StartUp, FoldersTheUserCannotEnterOrWriteAreRefused) {
         expectRefused(r, c.named, c.label);
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.label << ": " << r.err;
     }
+}
+
+// Each member of the settings file is held to its option's rule, and the file
+// is looked at before it is opened: a FIFO or a device must not block start-up.
+TEST(StartUp, BadSettingsFilesAndMembersAreRefusedByName) {
+    TempDir dir;
+    const std::string d = dir.path().string();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    auto settings = [&](const std::string& name, const std::string& text) {
+        files::writeWhole(dir / name, text);
+        return d + "/" + name;
+    };
+    const std::string fifoCa = settings("fifo-ca.json", R"({"caFile": ")" + d + R"(/fifo"})");
+    const std::string missingCa = settings("missing-ca.json", R"({"caFile": ")" + d + R"(/none.pem"})");
+    const std::string numberCa = settings("number-ca.json", R"({"caFile": 7})");
+    const std::string badHost = settings("bad-host.json", R"({"contentHost": "evil.org/x?"})");
+    const std::string emptyHost = settings("empty-host.json", R"({"contentHost": ""})");
+    const std::string notJson = settings("not-json.json", "{\"contentHost\": ");
+    const std::string array = settings("array.json", "[1, 2]");
+    const std::string huge = settings("huge.json", std::string(files::kSavedFileLimit + 1, ' ') + "{}");
+    std::filesystem::create_directories(dir / "xdg" / "oxyra");
+    files::writeWhole(dir / "xdg" / "oxyra" / "config.json", R"({"caFile": ")" + d + R"(/fifo"})");
+    const std::string own = "--documents " + d + "/docs --temp " + d + "/tmp";
+    for (const Case& c : {
+             Case{"FIFO caFile", "", "--config " + fifoCa, fifoCa, "\"caFile\" needs a PEM file that exists"},
+             Case{"missing caFile", "", "--config " + missingCa, missingCa, "\"caFile\""},
+             Case{"caFile not a text", "", "--config " + numberCa, numberCa, "\"caFile\" needs a text"},
+             Case{"FIFO caFile in the default file", "XDG_CONFIG_HOME=" + d + "/xdg", "",
+                  d + "/xdg/oxyra/config.json", "\"caFile\""},
+             Case{"bad contentHost", "", "--config " + badHost, badHost, "\"contentHost\" needs a host name"},
+             Case{"empty contentHost", "", "--config " + emptyHost, emptyHost, "\"contentHost\""},
+             Case{"FIFO as the settings file", "", "--config " + d + "/fifo", d + "/fifo",
+                  "not a regular file"},
+             Case{"device as the settings file", "", "--config /dev/zero", "/dev/zero", "not a regular file"},
+             Case{"huge settings file", "", "--config " + huge, huge, "larger than 1 MiB"},
+             Case{"settings through a file", "", "--config " + notJson + "/x", notJson + "/x",
+                  "Not a directory"},
+             Case{"not JSON", "", "--config " + notJson, notJson, "not valid JSON"},
+             Case{"not an object", "", "--config " + array, array, "not a JSON object"},
+         }) {
+        const Outcome r = runOxyra(dir, c.env, own + " " + c.args);
+        expectRefused(r, "settings file " + c.named, c.label);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.label << ": " << r.err;
+    }
+    // No settings file is no settings.
+    const Outcome none = runOxyra(dir, "", own + " --config " + d + "/none.json");
+    EXPECT_EQ(none.code, 0) << none.err;
 }
 
 }  // namespace
