@@ -219,6 +219,9 @@ namespace {
 int run(const CliOptions& cli) {
     AppOptions opt;
     auto error = appOptions(cli, opt);
+    // A monkey run without --documents plays in a fresh folder under the
+    // temporary one, so the user's own documents folder is not even made.
+    if (cli.headless && cli.monkey && cli.documents.empty()) opt.paths.documents = opt.paths.temporary;
     if (!error) error = opt.paths.prepare();
     if (error) {
         std::cerr << "oxyra: " << *error << '\n';
