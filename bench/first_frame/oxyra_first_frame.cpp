@@ -15,5 +15,10 @@ int main(int argc, char** argv) {
         std::cerr << "oxyra_first_frame: " << *error << '\n';
         return 2;
     }
-    return oxyra::runWindow(oxyra::appOptions(cli), 1);
+    oxyra::AppOptions options;
+    if (auto error = oxyra::appOptions(cli, options)) {
+        std::cerr << "oxyra_first_frame: " << *error << '\n';
+        return 2;
+    }
+    return oxyra::runWindow(std::move(options), 1);
 }

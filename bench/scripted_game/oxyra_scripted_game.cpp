@@ -39,10 +39,15 @@ int main(int argc, char** argv) {
         std::cerr << "oxyra_scripted_game: " << argv[1] << ": " << (in ? error : "cannot read") << '\n';
         return 2;
     }
+    oxyra::AppOptions options;
+    if (auto optionsError = oxyra::appOptions(cli, options)) {
+        std::cerr << "oxyra_scripted_game: " << *optionsError << '\n';
+        return 2;
+    }
     int rc = 0;
     long frames = 0;
     {
-        oxyra::HeadlessDriver d(oxyra::appOptions(cli));
+        oxyra::HeadlessDriver d(std::move(options));
         d.drawEachFrame(true);
         d.start();
         rc = oxyra::runScript(d, script, std::cerr);

@@ -111,12 +111,17 @@ int runBrowser(int argc, char** argv) {
     std::string err = takePageOptions(args, gPage);
     if (err.empty())
         if (auto cliErr = parseCli(args, cli)) err = *cliErr;
+    gOptions = std::make_unique<AppOptions>();
+    if (err.empty())
+        if (auto optErr = appOptions(cli, *gOptions)) err = *optErr;
+    // The resources folder is filled by the packs, later.
+    if (err.empty())
+        if (auto folderErr = gOptions->paths.prepare(false)) err = *folderErr;
     if (!err.empty()) {
         std::cerr << "oxyra: " << err << '\n';
         web::showFailure("The app could not start: " + err);
         return 2;
     }
-    gOptions = std::make_unique<AppOptions>(appOptions(cli));
     if (!gPage.contentBase.empty()) gOptions->contentBase = gPage.contentBase;
     // The data modules, fonts and pictures come in packs; the app starts once
     // the first ones are unpacked.

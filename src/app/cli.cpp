@@ -11,8 +11,8 @@
 
 #include "app/headless.hpp"
 #include "app/monkey.hpp"
+#include "app/settings_file.hpp"
 #include "app/window.hpp"
-#include "platform/system/files.hpp"
 
 namespace oxyra {
 
@@ -121,11 +121,12 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
         } else if (a == "--config") {
             if (!value(o.configFile)) return "--config needs a file";
         } else if (a == "--content-host") {
-            if (!value(o.contentHost)) return "--content-host needs a host";
+            // Without a value the text stays empty, which the rule refuses too.
+            value(o.contentHost);
+            if (auto problem = hostProblem(o.contentHost)) return "--content-host needs " + *problem;
         } else if (a == "--ca-file") {
-            std::error_code ec;
-            if (!value(o.caFile) || !std::filesystem::is_regular_file(o.caFile, ec))
-                return "--ca-file needs a PEM file that exists";
+            value(o.caFile);
+            if (auto problem = caFileProblem(o.caFile)) return "--ca-file needs " + *problem;
         } else if (a == "--clock") {
             if (!value(v)) return "--clock needs a time";
             o.clock = pinnedTime(v);
@@ -145,15 +146,6 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
 }
 
 namespace {
-/// A host name with an optional port: letters, digits, dots, hyphens, colon.
-/// Anything else could change what the address means.
-bool validHost(const std::string& h) {
-    if (h.empty() || h.size() > 253) return false;
-    for (char c : h)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':')) return false;
-    return true;
-}
-
 /// "file://" + the folder, each byte outside the unreserved set and "/"
 /// percent-encoded, so a space or "#" in the build path stays part of it.
 [[maybe_unused]] std::string fileUrl(const std::string& folder) {
@@ -182,21 +174,16 @@ std::string defaultContentBase() {
     return std::string("https://") + etc::config::kDefaultContentHost + "/apps/oxyra/";
 }
 
-std::optional<std::string> stringSetting(const std::optional<nlohmann::json>& j, const char* key) {
-    if (j && j->is_object() && j->contains(key) && (*j)[key].is_string()) return (*j)[key].get<std::string>();
-    return std::nullopt;
-}
-
 std::filesystem::path defaultConfigFile() {
     const char* x = std::getenv("XDG_CONFIG_HOME");
     if (x && *x) return std::filesystem::path(x) / "oxyra" / "config.json";
     const char* home = std::getenv("HOME");
-    return home ? std::filesystem::path(home) / ".config" / "oxyra" / "config.json" : std::filesystem::path();
+    if (home && *home) return std::filesystem::path(home) / ".config" / "oxyra" / "config.json";
+    return {};
 }
 }  // namespace
 
-AppOptions appOptions(const CliOptions& cli) {
-    AppOptions o;
+std::optional<std::string> appOptions(const CliOptions& cli, AppOptions& o) {
     o.model = cli.model;
     o.pixelWidth = cli.pixelWidth;
     o.pixelHeight = cli.pixelHeight;
@@ -204,28 +191,48 @@ AppOptions appOptions(const CliOptions& cli) {
     o.headless = cli.headless;
     o.pinnedStart = cli.clock;
     o.seed = cli.seed;
-    o.paths = Paths::xdgDefaults(cli.resources.empty() ? std::filesystem::path(OXYRA_DEFAULT_RESOURCES)
-                                                       : std::filesystem::path(cli.resources));
-    if (!cli.documents.empty()) o.paths.documents = cli.documents;
-    if (!cli.temp.empty()) o.paths.temporary = cli.temp;
-    // The content host: the flag, else the settings file, else the default.
+    o.paths.resources = cli.resources.empty() ? OXYRA_DEFAULT_RESOURCES : cli.resources;
+    // A default is looked up only for a folder not given.
+    std::string why;
+    o.paths.documents =
+        cli.documents.empty() ? Paths::defaultDocuments(why) : std::filesystem::path(cli.documents);
+    if (o.paths.documents.empty()) return why;
+    o.paths.temporary = cli.temp.empty() ? Paths::defaultTemporary(why) : std::filesystem::path(cli.temp);
+    if (o.paths.temporary.empty()) return why;
+    Settings settings;
     const std::filesystem::path cfg =
         cli.configFile.empty() ? defaultConfigFile() : std::filesystem::path(cli.configFile);
-    const auto settings = files::readJson(cfg, files::kSavedFileLimit);
-    std::string host = stringSetting(settings, "contentHost").value_or("");
-    if (!cli.contentHost.empty()) host = cli.contentHost;
-    if (!host.empty() && !validHost(host)) {
-        std::cerr << "oxyra: ignoring invalid content host \"" << host << "\"\n";
-        host = etc::config::kDefaultContentHost;
-    }
+    if (auto error = readSettings(cfg, settings)) return error;
+    // The flag, else the settings file, else the built course tree.
+    const std::string host = cli.contentHost.empty() ? settings.contentHost : cli.contentHost;
     if (host.empty()) {
         o.contentBase = defaultContentBase();
     } else {
         o.contentHost = host;
     }
-    o.caFile = cli.caFile.empty() ? stringSetting(settings, "caFile").value_or("") : cli.caFile;
-    return o;
+    o.caFile = cli.caFile.empty() ? settings.caFile : cli.caFile;
+    return std::nullopt;
 }
+
+namespace {
+/// The run the options ask for, once its folders are known to be usable.
+int run(const CliOptions& cli) {
+    AppOptions opt;
+    auto error = appOptions(cli, opt);
+    // A monkey run without --documents plays in a fresh folder under the
+    // temporary one, so the user's own documents folder is not even made.
+    if (cli.headless && cli.monkey && cli.documents.empty()) opt.paths.documents = opt.paths.temporary;
+    if (!error) error = opt.paths.prepare();
+    if (error) {
+        std::cerr << "oxyra: " << *error << '\n';
+        return 2;
+    }
+    if (cli.headless && cli.monkey)
+        return runMonkey(std::move(opt), *cli.monkey, cli.seed, !cli.documents.empty(), std::cout);
+    if (cli.headless) return runHeadless(std::move(opt), cli.script, AtScriptEnd::EndProcess);
+    return runWindow(std::move(opt));
+}
+}  // namespace
 
 int runCli(int argc, char** argv) {
     CliOptions cli;
@@ -238,10 +245,7 @@ int runCli(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    if (cli.headless && cli.monkey)
-        return runMonkey(appOptions(cli), *cli.monkey, cli.seed, !cli.documents.empty(), std::cout);
-    if (cli.headless) return runHeadless(appOptions(cli), cli.script, AtScriptEnd::EndProcess);
-    return runWindow(appOptions(cli));
+    return run(cli);
 }
 
 }  // namespace oxyra

@@ -22,8 +22,10 @@ struct CliOptions {
 
 /// Parses the command line; an error text on bad input.
 std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOptions& out);
-/// The app's options from the command line and the settings file.
-AppOptions appOptions(const CliOptions& cli);
+/// The app's options from the command line and the settings file, into
+/// `out`; an error text when a default folder cannot be found or the settings
+/// file or one of its members is bad. The folders are not made or checked.
+std::optional<std::string> appOptions(const CliOptions& cli, AppOptions& out);
 int runCli(int argc, char** argv);
 
 extern const char* const kUsage;

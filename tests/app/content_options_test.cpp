@@ -13,19 +13,23 @@ namespace {
 AppOptions optionsFor(const std::vector<std::string>& args) {
     CliOptions cli;
     EXPECT_EQ(parseCli(args, cli), std::nullopt);
-    return appOptions(cli);
+    AppOptions o;
+    EXPECT_EQ(appOptions(cli, o), std::nullopt);
+    return o;
 }
 
 TEST(ContentOptions, HostFromTheFlagOrTheSettingsElseTheBuiltTree) {
     TempDir dir;
     const auto cfg = (dir / "config.json").string();
-    files::writeWhole(dir / "config.json", R"({"contentHost": "cdn.example.org", "caFile": "/etc/ca.pem"})");
+    const std::string ca = (dir / "ca.pem").string();
+    files::writeWhole(dir / "ca.pem", "-----BEGIN CERTIFICATE-----\n");
+    files::writeWhole(dir / "config.json", R"({"contentHost": "cdn.example.org", "caFile": ")" + ca + "\"}");
     files::writeWhole(dir / "empty.json", "{}");
 
     const AppOptions flag = optionsFor({"--config", cfg, "--content-host", "127.0.0.1:8443"});
     EXPECT_EQ(flag.contentHost, "127.0.0.1:8443");
     EXPECT_EQ(flag.contentBase, "");
-    EXPECT_EQ(flag.caFile, "/etc/ca.pem");
+    EXPECT_EQ(flag.caFile, ca);
 
     const AppOptions settings = optionsFor({"--config", cfg});
     EXPECT_EQ(settings.contentHost, "cdn.example.org");
@@ -36,9 +40,15 @@ TEST(ContentOptions, HostFromTheFlagOrTheSettingsElseTheBuiltTree) {
     EXPECT_EQ(none.contentBase, "file://" OXYRA_COURSE_SERVED "/apps/oxyra/");
     EXPECT_EQ(none.caFile, "");
 
-    // A host that would change what the address means is not taken.
-    const AppOptions bad = optionsFor({"--config", cfg, "--content-host", "evil.org/x?"});
-    EXPECT_EQ(bad.contentHost, etc::config::kDefaultContentHost);
+    // A host that would change what the address means is refused, not swapped
+    // for another.
+    for (const char* host : {"evil.org/x?", "a b", ""}) {
+        CliOptions c;
+        EXPECT_EQ(
+            parseCli({"--content-host", host}, c),
+            "--content-host needs a host name of letters, digits, dots and hyphens, with an optional :port")
+            << host;
+    }
 }
 
 TEST(ContentOptions, TheCertificateFileMustExist) {

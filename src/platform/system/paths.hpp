@@ -3,6 +3,7 @@
 // documents is the private, writable folder that survives restarts; temporary
 // may be emptied by the system at any time.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace oxyra {
@@ -30,9 +31,20 @@ struct Paths {
         return dir(b) / name;
     }
 
-    /// XDG defaults: documents in $XDG_DATA_HOME/oxyra (~/.local/share/oxyra),
-    /// temporary in $XDG_RUNTIME_DIR or the system temp folder, under oxyra/.
-    static Paths xdgDefaults(const std::filesystem::path& resources);
+    // The XDG defaults. Each is looked up only when asked for, so that a
+    // broken environment (HOME unset, a TMPDIR that is no folder) does not
+    // matter to a run that names its own folders. Empty, with `why` saying
+    // what is missing, when there is none.
+    /// $XDG_DATA_HOME/oxyra, else ~/.local/share/oxyra, else oxyra in the system temp folder.
+    static std::filesystem::path defaultDocuments(std::string& why);
+    /// $XDG_RUNTIME_DIR/oxyra, else oxyra in the system temp folder.
+    static std::filesystem::path defaultTemporary(std::string& why);
+
+    /// Creates documents and temporary if they are missing and checks that all
+    /// three folders can be used (resources read, the others written). The
+    /// first that cannot, as one line naming the folder and the reason.
+    /// `withResources` false: the resources arrive later (the browser's packs).
+    [[nodiscard]] std::optional<std::string> prepare(bool withResources = true) const;
     /// Creates documents and temporary if they are missing; false on failure.
     bool ensureWritableDirs() const;
 };
