@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/headless.hpp"
+#include "app/install_layout.hpp"
 #include "app/monkey.hpp"
 #include "app/window.hpp"
 #include "platform/system/files.hpp"
@@ -156,7 +157,7 @@ bool validHost(const std::string& h) {
 
 /// "file://" + the folder, each byte outside the unreserved set and "/"
 /// percent-encoded, so a space or "#" in the build path stays part of it.
-[[maybe_unused]] std::string fileUrl(const std::string& folder) {
+std::string fileUrl(const std::string& folder) {
     static const char* hex = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : folder) {
@@ -174,11 +175,8 @@ bool validHost(const std::string& h) {
 /// The content base when no host is set: the course tree the build made, read
 /// offline, else the host that never resolves.
 std::string defaultContentBase() {
-#ifdef OXYRA_DEFAULT_CONTENT_TREE
-    std::error_code ec;
-    if (std::filesystem::is_directory(OXYRA_DEFAULT_CONTENT_TREE "/apps/oxyra", ec))
-        return fileUrl(OXYRA_DEFAULT_CONTENT_TREE "/apps/oxyra/");
-#endif
+    if (const std::filesystem::path tree = defaultCourseTree(); !tree.empty())
+        return fileUrl((tree / "apps/oxyra").string()) + "/";
     return std::string("https://") + etc::config::kDefaultContentHost + "/apps/oxyra/";
 }
 
@@ -204,8 +202,7 @@ AppOptions appOptions(const CliOptions& cli) {
     o.headless = cli.headless;
     o.pinnedStart = cli.clock;
     o.seed = cli.seed;
-    o.paths = Paths::xdgDefaults(cli.resources.empty() ? std::filesystem::path(OXYRA_DEFAULT_RESOURCES)
-                                                       : std::filesystem::path(cli.resources));
+    o.paths = Paths::xdgDefaults(cli.resources.empty() ? defaultResourceDir() : std::filesystem::path(cli.resources));
     if (!cli.documents.empty()) o.paths.documents = cli.documents;
     if (!cli.temp.empty()) o.paths.temporary = cli.temp;
     // The content host: the flag, else the settings file, else the default.
