@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/headless.hpp"
+#include "app/install_layout.hpp"
 #include "app/monkey.hpp"
 #include "app/settings_file.hpp"
 #include "app/window.hpp"
@@ -148,7 +149,7 @@ std::optional<std::string> parseCli(const std::vector<std::string>& args, CliOpt
 namespace {
 /// "file://" + the folder, each byte outside the unreserved set and "/"
 /// percent-encoded, so a space or "#" in the build path stays part of it.
-[[maybe_unused]] std::string fileUrl(const std::string& folder) {
+std::string fileUrl(const std::string& folder) {
     static const char* hex = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : folder) {
@@ -166,11 +167,8 @@ namespace {
 /// The content base when no host is set: the course tree the build made, read
 /// offline, else the host that never resolves.
 std::string defaultContentBase() {
-#ifdef OXYRA_DEFAULT_CONTENT_TREE
-    std::error_code ec;
-    if (std::filesystem::is_directory(OXYRA_DEFAULT_CONTENT_TREE "/apps/oxyra", ec))
-        return fileUrl(OXYRA_DEFAULT_CONTENT_TREE "/apps/oxyra/");
-#endif
+    if (const std::filesystem::path tree = defaultCourseTree(); !tree.empty())
+        return fileUrl((tree / "apps/oxyra").string()) + "/";
     return std::string("https://") + etc::config::kDefaultContentHost + "/apps/oxyra/";
 }
 
@@ -191,7 +189,7 @@ std::optional<std::string> appOptions(const CliOptions& cli, AppOptions& o) {
     o.headless = cli.headless;
     o.pinnedStart = cli.clock;
     o.seed = cli.seed;
-    o.paths.resources = cli.resources.empty() ? OXYRA_DEFAULT_RESOURCES : cli.resources;
+    o.paths.resources = cli.resources.empty() ? defaultResourceDir() : std::filesystem::path(cli.resources);
     // A default is looked up only for a folder not given.
     std::string why;
     o.paths.documents =

@@ -1,6 +1,7 @@
 // The scoreboard, opened from the main menu like a user would.
 #include <gtest/gtest.h>
 
+#include "appdata/common/game_records.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/main/scoreboard/main.hpp"
 #include "support/app_harness.hpp"
@@ -88,10 +89,19 @@ TEST(Scoreboard, DamagedEntriesAreLeftOut) {
         {"not json", {}},
         {R"({"score": 80, "time": "01:00"})", {}},  // not a list
         {"[]", {}},
-        {R"([1, null, "x", [], {"score": "80", "time": "a"}, {"time": "b"}, {"score": 70, "time": 5},
-             {"score": 60}, {"score": 50, "time": "c", "stars": "4"}, {"score": 40, "time": "d", "stars": null},
-             {"score": 30, "time": "ok", "stars": 2}, {"score": 20, "time": "ok2"}])",
-         {"ok", "ok2"}},
+        {R"([1, null, "x", [], {"score": "80", "time": "01:01"}, {"time": "01:02"}, {"score": 70, "time": 5},
+             {"score": 60}, {"score": 50, "time": "01:03", "stars": "4"}, {"score": 40, "time": "01:04", "stars": null},
+             {"score": 30, "time": "02:00", "stars": 2}, {"score": 20, "time": "03:00"}])",
+         {"02:00", "03:00"}},
+        // Numbers and times the row cannot show as they are.
+        {R"([{"score": 1e308, "time": "01:00"}, {"score": -1, "time": "01:00"}, {"score": 100.5, "time": "01:00"},
+             {"score": 70, "time": "abcdefghijklmnopqrstuvwxyz0123456789"}, {"score": 70, "time": "ok"},
+             {"score": 70, "time": "1:00"}, {"score": 70, "time": "01:60"}, {"score": 70, "time": "60:00"},
+             {"score": 70, "time": "123456:00:00"}, {"score": 70, "time": "01:00:"},
+             {"score": 70, "time": "01:00", "stars": 1e308}, {"score": 70, "time": "01:00", "stars": -0.5},
+             {"score": 100, "time": "59:59", "stars": 6}, {"score": 0, "time": "1:02:03"},
+             {"score": 50, "time": "10:00:00", "stars": 0}])",
+         {"59:59", "1:02:03", "10:00:00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.value_or("no file"));
@@ -105,6 +115,20 @@ TEST(Scoreboard, DamagedEntriesAreLeftOut) {
         EXPECT_TRUE((*b.app)->showsText("Scoreboard"));
         EXPECT_TRUE(b.app->ctx().globals.navigationBar->backGroup()->isVisible);
     }
+}
+
+// A damaged entry is named in the debug log and dropped from the next save,
+// which keeps the sound ones at their places.
+TEST(Scoreboard, DamagedEntriesLeaveTheNextSave) {
+    Board b(R"([{"score": 90, "time": "03:10"}, {"score": 1e308, "time": "01:00", "stars": 1},
+                {"score": 50, "time": "10:00"}])");
+    EXPECT_TRUE(b.app->logged(
+        R"(Leaving out a damaged scores.json entry: {"score":1e+308,"stars":1,"time":"01:00"})"));
+    const auto saved = appdata::game_records::addToScoreboard(b.app->ctx(), {.scorePc = 75, .time = "02:00"});
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0]["time"], "03:10");
+    EXPECT_EQ(saved[1]["time"], "02:00");
+    EXPECT_EQ(saved[2]["time"], "10:00");
 }
 
 TEST(Scoreboard, TitleSizeByLanguage) {

@@ -121,20 +121,48 @@ std::optional<GameTotals> lastGameScores(const AppContext& ctx) {
     return t;
 }
 
+namespace {
+/// "MM:SS" or "H:MM:SS" (hours in up to five digits), minutes and seconds
+/// below 60: the shapes getTimeAsStr writes.
+bool isTimeText(const std::string& t) {
+    const auto colon = t.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string hours = t.find(':', colon + 1) == std::string::npos ? "" : t.substr(0, colon);
+    const std::string rest = hours.empty() ? t : t.substr(colon + 1);
+    auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+    if (!hours.empty() && (hours.size() > 5 || !digits(hours))) return false;
+    if (rest.size() != 5 || rest[2] != ':') return false;
+    const std::string mm = rest.substr(0, 2), ss = rest.substr(3);
+    return digits(mm) && digits(ss) && mm < "60" && ss < "60";
+}
+
+bool numberWithin(const json& v, double lo, double hi) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && d >= lo && d <= hi;
+}
+}  // namespace
+
 bool isScoreEntry(const json& e) {
     if (!e.is_object()) return false;
     auto score = e.find("score"), time = e.find("time"), stars = e.find("stars");
-    if (score == e.end() || !score->is_number()) return false;
-    if (time == e.end() || !time->is_string()) return false;
-    return stars == e.end() || stars->is_number();
+    if (score == e.end() || !numberWithin(*score, 0, 100)) return false;
+    if (time == e.end() || !time->is_string() || !isTimeText(time->get<std::string>())) return false;
+    return stars == e.end() || numberWithin(*stars, 0, maxGameStars());
 }
 
 std::optional<json> loadScoreboard(const AppContext& ctx) {
     auto file = ctx.file_io.loadData(ctx.app.files.scores);
     if (!file || !file->is_array()) return std::nullopt;
     json list = json::array();
-    for (const auto& e : *file)
-        if (isScoreEntry(e) && list.size() < kScoreboardSize) list.push_back(e);
+    for (const auto& e : *file) {
+        if (!isScoreEntry(e)) {
+            // Cut: a damaged entry may be any size.
+            ctx.log("Leaving out a damaged scores.json entry: " + e.dump().substr(0, 120));
+            continue;
+        }
+        if (list.size() < kScoreboardSize) list.push_back(e);
+    }
     return list;
 }
 

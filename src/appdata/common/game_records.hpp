@@ -66,11 +66,14 @@ struct ScoreEntry {
 /// The scoreboard keeps the ten best games.
 inline constexpr std::size_t kScoreboardSize = 10;
 
-/// True for an entry the scoreboard can show: an object with a numeric
-/// `score`, a text `time` and, when present, a numeric `stars`.
+/// True for an entry the scoreboard can show: an object with a `score` from 0
+/// to 100, a `time` of the shape "MM:SS" or "H:MM:SS" and, when present,
+/// `stars` from 0 to the game's six. Anything else would be shown as it is
+/// ("1e+308%", a time running over the next cell).
 bool isScoreEntry(const nlohmann::json& entry);
-/// The sound entries of scores.json in their order, the first ten of them;
-/// nothing when the file is missing, does not decode, or is not a list.
+/// The sound entries of scores.json in their order, the first ten of them
+/// (each entry left out is a log line); nothing when the file is missing,
+/// does not decode, or is not a list.
 std::optional<nlohmann::json> loadScoreboard(const AppContext& ctx);
 /// The same, read into entries (an empty list when there is none).
 std::vector<ScoreEntry> readScoreboard(const AppContext& ctx);
