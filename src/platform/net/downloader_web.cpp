@@ -12,7 +12,11 @@
 //
 // What the browser decides for us: redirects (followed by fetch(), never to
 // another scheme than http or https), TLS (the browser's own trust store),
+// content decoding (a gzip body arrives decoded, as the file it is),
 // connections and HTTP/2. file:// URLs cannot be fetched from a page.
+//
+// What we decide on top: a Body::Png download stores only a whole PNG, judged
+// in finish() before it is queued.
 
 #include <emscripten.h>
 
@@ -23,12 +27,14 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/net/downloader.hpp"
 #include "platform/net/download_names.hpp"
 #include "platform/system/files.hpp"
+#include "platform/system/png_header.hpp"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +132,7 @@ struct WebJob final : detail::Entry {
     std::string url;
     fs::path destination;
     DownloadCallback onEnd;
+    Body body = Body::Any;
     bool fetching = false;  ///< the page's fetch is running (cancel must stop it)
     void onCancel() override {
         if (fetching) oxyra_fetch_cancel(id);
@@ -151,12 +158,13 @@ public:
         std::erase(live(), this);
     }
 
-    Handle get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
+    Handle get(const std::string& url, const fs::path& destination, DownloadCallback onEnd, Body body) {
         auto job = std::make_shared<WebJob>();
         job->id = nextId()++;
         job->url = url;
         job->destination = destination;
         job->onEnd = std::move(onEnd);
+        job->body = body;
         jobs_[job->id] = job;
         if (std::string why = refusal(url, destination); !why.empty()) {
             queue(*job, {.isError = true, .error = why, .status = 0, .url = url, .file = destination}, {});
@@ -253,7 +261,13 @@ private:
                 break;
         }
         if (r.isError && code != kStatus) r.status = 0;
-        queue(job, std::move(r), code == kBody ? std::string(data, length) : std::string());
+        if (!r.isError && job.body == Body::Png && !png::looksWhole(std::string_view(data, length))) {
+            r.isError = true;
+            r.error = kNotAPicture;
+            r.status = 0;
+        }
+        std::string body = r.isError ? std::string() : std::string(data, length);
+        queue(job, std::move(r), std::move(body));
     }
 
     void queue(WebJob& job, DownloadResult r, std::string body) {
@@ -278,9 +292,9 @@ Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
 Downloader::Downloader(DownloaderOptions options) : options_(std::move(options)) {}
 Downloader::~Downloader() = default;
 
-Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
+Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd, Body body) {
     if (!impl_) impl_ = std::make_unique<Impl>(options_);
-    return impl_->get(url, destination, std::move(onEnd));
+    return impl_->get(url, destination, std::move(onEnd), body);
 }
 
 void Downloader::pump() {

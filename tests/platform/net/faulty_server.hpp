@@ -12,6 +12,7 @@
 //
 // A path without a reply gets an empty answer (HangUp at once). Every
 // connection has its own thread; the destructor stops and joins them all.
+// The request heads are kept, so that a test can read what was asked.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,8 +25,8 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace oxyra::test {
@@ -71,6 +72,11 @@ public:
         std::lock_guard lock(mutex_);
         replies_[path] = std::move(reply);
     }
+    /// The heads of the requests so far, in the order they came.
+    std::vector<std::string> requests() const {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
 
 private:
     /// Waits up to a short while for `events` on `fd`: 1 ready, 0 not yet, -1 error.
@@ -105,6 +111,10 @@ private:
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0) return {};
             head.append(buf, static_cast<std::size_t>(n));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
         }
         const auto a = head.find(' '), b = head.find(' ', a + 1);
         return a == std::string::npos || b == std::string::npos ? std::string()
@@ -163,8 +173,9 @@ private:
     int listenFd_ = -1;
     int port_ = -1;
     std::atomic<bool> stop_{false};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;  // guarded by mutex_
+    std::vector<std::string> heads_;        // guarded by mutex_
     std::thread acceptor_;
     std::vector<std::thread> connections_;  // the acceptor's, until it has ended
 };
