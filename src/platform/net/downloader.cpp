@@ -596,19 +596,22 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
     CURL* e = t->easy;
     const auto maxFileSize = static_cast<curl_off_t>(
         std::min<std::uint64_t>(options_.maxBodyBytes, std::numeric_limits<curl_off_t>::max()));
+    // A redirect never lowers the scheme: https stays https (an http:// answer
+    // would come in the clear), http may go up to https, file:// follows none.
+    const char* redirectsTo = c.scheme == "https" ? "https" : "http,https";
     const CURLcode set[] = {
         curl_easy_setopt(e, CURLOPT_URL, c.url.c_str()),
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L),
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR,
                          options_.allowFileScheme ? "http,https,file" : "http,https"),
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectsTo),
         curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS)),
         // Only TLS can offer HTTP/2 (by ALPN). Over plain HTTP/1.1, curl would
         // hold every other download back until the first one had finished.
         curl_easy_setopt(e, CURLOPT_PIPEWAIT, c.scheme == "https" ? 1L : 0L),
         curl_easy_setopt(e, CURLOPT_SHARE, share_),
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, maxFileSize),
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L),
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->http ? 1L : 0L),
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L),
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L),
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L),

@@ -26,14 +26,20 @@
 //   body in a content coding               "... encoded ..."  0
 //   not a whole PNG when one was asked     kNotAPicture       0
 //   refused, reset, timed out, cut short,  curl's words       0
-//   TLS not trusted, redirect off http(s)
+//   TLS not trusted, redirect off https
+//   (from https) or off http(s)
 //   file:// missing or not a regular file  the reason         0
+//
+// Redirects never lower the scheme: from https:// they are followed to
+// https:// only, from http:// to http:// or https://, and file:// URLs follow
+// none.
 //
 // In a web page the same class runs on the browser's fetch()
 // (downloader_web.cpp), on the one thread there is: the same results and the
 // same rule (only a whole 2xx body is stored, under a temporary name renamed
 // into place; a PNG only when one is asked for); the browser's own trust store,
-// redirects, content decoding and connections; no file:// URLs, whatever
+// redirects, content decoding and connections, with a body that arrives over
+// http:// after a request to https:// refused; no file:// URLs, whatever
 // allowFileScheme says.
 //
 // Many downloads to one host share its connections: they are kept open between
@@ -118,7 +124,7 @@ public:
     Downloader& operator=(const Downloader&) = delete;
 
     /// Starts a GET of `url` (http:// or https://, and file:// when the options
-    /// allow it; redirects followed up to 5 times, to http(s) only) into
+    /// allow it; redirects followed up to 5 times, never to a lower scheme) into
     /// `destination`, an absolute path whose folder exists; `body` says what
     /// the body must be to be stored.
     /// Event thread only. Never calls `onEnd` itself: a URL or destination that

@@ -15,8 +15,11 @@
 // content decoding (a gzip body arrives decoded, as the file it is),
 // connections and HTTP/2. file:// URLs cannot be fetched from a page.
 //
-// What we decide on top: a Body::Png download stores only a whole PNG, judged
-// in finish() before it is queued.
+// What we decide on top: a request to https:// whose answer came over http://
+// after a redirect is refused (fetch() cannot be stopped from following it,
+// but its body is not taken: an https page blocks the request anyway as mixed
+// content); and a Body::Png download stores only a whole PNG, judged in
+// finish() before it is queued.
 
 #include <emscripten.h>
 
@@ -47,6 +50,8 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
     var abort = new AbortController();
     var timer = 0;
     var job = { abort: abort, done: false };
+    var address = UTF8ToString(url);
+    var secure = /^https:/i.test(address);
     jobs[id] = job;
     function end(status, code, bytes) {
         if (job.done) return;
@@ -69,9 +74,14 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
     }
     job.cancel = function() { job.done = true; clearTimeout(timer); delete jobs[id]; abort.abort(); };
     stall();
-    fetch(UTF8ToString(url), { signal: abort.signal, redirect: "follow", credentials: "same-origin" })
+    fetch(address, { signal: abort.signal, redirect: "follow", credentials: "same-origin" })
         .then(function(response) {
             if (job.done) return;
+            if (secure && !/^https:/i.test(response.url || address)) {
+                abort.abort();  // a redirect to http://: not taken
+                end(0, 6, null);
+                return;
+            }
             if (!response.ok) {
                 abort.abort();  // the error page is not wanted
                 end(response.status, 4, null);
@@ -113,7 +123,15 @@ namespace oxyra::net {
 namespace {
 
 /// How a fetch ended, as the page's code reports it.
-enum FetchCode { kBody = 0, kNetwork = 1, kStalled = 2, kTooLarge = 3, kStatus = 4, kNoMemory = 5 };
+enum FetchCode {
+    kBody = 0,
+    kNetwork = 1,
+    kStalled = 2,
+    kTooLarge = 3,
+    kStatus = 4,
+    kNoMemory = 5,
+    kInsecureRedirect = 6,
+};
 
 std::string refusal(const std::string& url, const fs::path& destination) {
     const std::string scheme = naming::schemeOf(url);
@@ -252,6 +270,9 @@ private:
                           std::to_string(std::max(options_.connectTimeout.count(),
                                                   std::chrono::milliseconds(options_.lowSpeedTime).count())) +
                           " ms";
+                break;
+            case kInsecureRedirect:
+                r.error = "a redirect from https:// to an address that is not https:// is not followed";
                 break;
             case kNoMemory:
                 r.error = "out of memory for the body";

@@ -795,6 +795,43 @@ TEST_F(HttpsTest, CertificatesAreVerified) {
     }
 }
 
+TEST_F(HttpsTest, RedirectsNeverLeaveHttps) {
+    DownloaderOptions o;
+    o.caBundle = cert().string();
+    Downloader d(o);
+    const auto via = [](const HttpTestServer& s, const std::string& target) {
+        return s.url("/redirect-to?url=" + httplib::detail::encode_query_param(target));
+    };
+    struct Case {
+        std::string what;
+        std::string url;
+        bool succeeds;
+    };
+    const std::vector<Case> cases = {
+        {"https to http", via(*server, plain.url("/data/4000/9")), false},
+        {"https to https", via(*server, server->url("/data/4000/9")), true},
+        {"http to https", via(plain, server->url("/data/4000/9")), true},
+        {"http to http", via(plain, plain.url("/data/4000/9")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int servedInTheClear = plain.dataServed;
+        Results got;
+        d.get(c.url, dir / "secure", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 1; }));
+        const auto& r = got.byUrl.at(c.url);
+        EXPECT_EQ(r.isError, !c.succeeds) << r.error;
+        if (c.succeeds) {
+            EXPECT_EQ(readFile(dir / "secure"), testBody(4000, 9));
+        } else {
+            EXPECT_NE(r.error.find("not supported"), std::string::npos) << r.error;
+            EXPECT_EQ(plain.dataServed, servedInTheClear) << "nothing was fetched in the clear";
+            EXPECT_FALSE(fs::exists(dir / "secure"));
+        }
+        fs::remove(dir / "secure");
+    }
+}
+
 TEST_F(HttpsTest, ALongDownloadDoesNotHoldBackTheNextOnes) {
     // Over TLS the downloads wait for the first handshake to tell whether the
     // server multiplexes; this one does not, so they must go on without it.

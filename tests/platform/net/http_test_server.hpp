@@ -10,6 +10,7 @@
 //   /truncated           promises 100000 bytes, sends 50000, hangs up
 //   /redirect/<n>        redirects n times, then 200 "landed"
 //   /redirect-to-file    redirects to a file:// URL
+//   /redirect-to?url=U   redirects to U
 //
 // Debian's cpp-httplib listens with a backlog of 5 and a pool of ~14 threads,
 // which makes many parallel connections stall in SYN retries; the server
@@ -202,6 +203,9 @@ private:
         });
         s.Get("/redirect-to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
+        });
+        s.Get("/redirect-to", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("url"));
         });
     }
 
