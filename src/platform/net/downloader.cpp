@@ -62,12 +62,14 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -183,6 +185,9 @@ struct Transfer {
     Body body = Body::Any;
     std::string head, end;  // Body::Png: the body's first and (so far) last bytes
     std::string encoding;   // the content coding of the latest response, "" for none
+    std::chrono::steady_clock::duration deadline{};
+    std::optional<std::chrono::steady_clock::time_point> answeredAt;  // the first header line
+    bool overdue = false;                                             // stopped by the deadline
 };
 
 /// Keeps the first png::kHeadSize and the last png::kEndSize bytes of a body.
@@ -204,10 +209,11 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 /// One header line of a response (curl's redirects and interim answers too):
-/// notes the content coding of the latest response.
+/// starts the deadline's clock and notes the content coding of the latest response.
 std::size_t headerLine(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t len = size * count;
+    if (!t->answeredAt) t->answeredAt = std::chrono::steady_clock::now();
     const std::string_view line(data, len);
     constexpr std::string_view kCoding = "content-encoding:";
     if (startsWithNoCase(line, "HTTP/")) {
@@ -220,6 +226,14 @@ std::size_t headerLine(char* data, std::size_t size, std::size_t count, void* us
         if (!value.empty() && value != "identity") t->encoding += (t->encoding.empty() ? "" : ",") + value;
     }
     return len;
+}
+
+/// curl calls this at least once a second while a transfer runs; a non-zero
+/// answer aborts it.
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->answeredAt && std::chrono::steady_clock::now() - *t->answeredAt > t->deadline) t->overdue = true;
+    return t->overdue ? 1 : 0;
 }
 
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -260,6 +274,9 @@ std::string describe(CURLcode code, const Transfer& t) {
         return "cannot write the file: " + errnoText(t.writeErrno);
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return "the download is larger than the " + sizeText(t.maxBody) + " allowed";
+    if (t.overdue)
+        return "Timeout was reached (the download took longer than " +
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t.deadline).count()) + " s)";
     // curl's own words for the kind of failure, then its details if they add any.
     std::string text = curl_easy_strerror(code);
     const std::string details = t.errbuf;
@@ -575,6 +592,7 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
     t->http = c.scheme != "file";
     t->maxBody = options_.maxBodyBytes;
     t->body = c.body;
+    t->deadline = options_.transferDeadline;
     if (!t->http) {
         if (std::string why = unreadableFile(c.url); !why.empty()) {
             done.push_back(Finished{t->id, true, std::move(why), 0, {}});
@@ -627,6 +645,9 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
         curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(t.get())),
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &headerLine),
         curl_easy_setopt(e, CURLOPT_HEADERDATA, static_cast<void*>(t.get())),
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L),
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &progress),
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, static_cast<void*>(t.get())),
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf),
         curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(t.get())),
         options_.caBundle.empty() ? CURLE_OK : curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundle.c_str()),

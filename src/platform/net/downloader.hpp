@@ -25,9 +25,9 @@
 //   body over maxBodyBytes                 "... larger than"  0
 //   body in a content coding               "... encoded ..."  0
 //   not a whole PNG when one was asked     kNotAPicture       0
-//   refused, reset, timed out, cut short,  curl's words       0
-//   TLS not trusted, redirect off https
-//   (from https) or off http(s)
+//   refused, reset, timed out, too slow,   curl's words       0
+//   cut short, TLS not trusted, redirect
+//   off https (from https) or off http(s)
 //   file:// missing or not a regular file  the reason         0
 //
 // Redirects never lower the scheme: from https:// they are followed to
@@ -89,9 +89,14 @@ struct DownloaderOptions {
     /// Giving up on a connection that is not established after this long.
     std::chrono::milliseconds connectTimeout{15000};
     /// A transfer slower than lowSpeedLimit bytes/s for lowSpeedTime is aborted,
-    /// so a server that stops sending ends in an error rather than a hang.
-    long lowSpeedLimit = 1;
-    std::chrono::seconds lowSpeedTime{30};
+    /// so a server that stops sending, or trickles, ends in an error rather than
+    /// a page that waits for ever.
+    long lowSpeedLimit = 1024;
+    std::chrono::seconds lowSpeedTime{15};
+    /// A transfer still running this long after the server's first answer is
+    /// aborted. Waiting for a free connection does not count, so that the last
+    /// of 80 downloads to one host is not cut off for the others' sake.
+    std::chrono::seconds transferDeadline{60};
     /// Connections opened to one host at the same time; further downloads to it
     /// wait their turn or share an HTTP/2 connection (all of them still complete).
     long maxHostConnections = 8;

@@ -18,8 +18,9 @@
 // What we decide on top: a request to https:// whose answer came over http://
 // after a redirect is refused (fetch() cannot be stopped from following it,
 // but its body is not taken: an https page blocks the request anyway as mixed
-// content); and a Body::Png download stores only a whole PNG, judged in
-// finish() before it is queued.
+// content); a body slower than lowSpeedLimit over lowSpeedTime, or still
+// coming transferDeadline after the answer, is aborted; and a Body::Png
+// download stores only a whole PNG, judged in finish() before it is queued.
 
 #include <emscripten.h>
 
@@ -42,21 +43,25 @@
 namespace fs = std::filesystem;
 
 // clang-format off
-// Starts fetch `id`. The request gives up when no byte came for `stallMs`
-// (headers included), and when the body passes `maxBytes`. Ends by calling
-// _oxyra_fetch_ended(id, status, code, data, length) once, unless cancelled.
-EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double maxBytes), {
+// Starts fetch `id`. The request gives up when no answer came for `stallMs`,
+// when the body passes `maxBytes`, when fewer than `slowBytes` of it come in
+// any `slowMs`, and when it is still coming `deadlineMs` after the answer.
+// Ends by calling _oxyra_fetch_ended(id, status, code, data, length) once,
+// unless cancelled.
+EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double maxBytes, double slowBytes,
+                                double slowMs, double deadlineMs), {
     var jobs = Module.oxyraFetches || (Module.oxyraFetches = {});
     var abort = new AbortController();
-    var timer = 0;
+    var timer = 0, slowTimer = 0, deadline = 0;
     var job = { abort: abort, done: false };
     var address = UTF8ToString(url);
     var secure = /^https:/i.test(address);
     jobs[id] = job;
+    function stopTimers() { clearTimeout(timer); clearInterval(slowTimer); clearTimeout(deadline); }
     function end(status, code, bytes) {
         if (job.done) return;
         job.done = true;
-        clearTimeout(timer);
+        stopTimers();
         delete jobs[id];
         var ptr = 0, len = 0;
         if (bytes) {
@@ -68,15 +73,12 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
         if (ptr) _free(ptr);
         if (Module.oxyraWake) Module.oxyraWake();  // the loop delivers it
     }
-    function stall() {
-        clearTimeout(timer);
-        timer = setTimeout(function() { abort.abort(); end(0, 2, null); }, stallMs);
-    }
-    job.cancel = function() { job.done = true; clearTimeout(timer); delete jobs[id]; abort.abort(); };
-    stall();
+    job.cancel = function() { job.done = true; stopTimers(); delete jobs[id]; abort.abort(); };
+    timer = setTimeout(function() { abort.abort(); end(0, 2, null); }, stallMs);
     fetch(address, { signal: abort.signal, redirect: "follow", credentials: "same-origin" })
         .then(function(response) {
             if (job.done) return;
+            clearTimeout(timer);
             if (secure && !/^https:/i.test(response.url || address)) {
                 abort.abort();  // a redirect to http://: not taken
                 end(0, 6, null);
@@ -90,8 +92,14 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
             var announced = Number(response.headers.get("Content-Length") || 0);
             if (announced > maxBytes) { abort.abort(); end(0, 3, null); return; }
             var reader = response.body.getReader();
-            var chunks = [], total = 0;
-            stall();
+            var chunks = [], total = 0, checked = 0;
+            // The body as a whole must keep up: a trickle of a few bytes a
+            // second never stalls, but falls behind here.
+            slowTimer = setInterval(function() {
+                if (total - checked < slowBytes) { abort.abort(); end(0, 2, null); }
+                checked = total;
+            }, slowMs);
+            deadline = setTimeout(function() { abort.abort(); end(0, 7, null); }, deadlineMs);
             function next() {
                 return reader.read().then(function(r) {
                     if (job.done) return;
@@ -104,7 +112,6 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
                     total += r.value.length;
                     if (total > maxBytes) { abort.abort(); end(0, 3, null); return; }
                     chunks.push(r.value);
-                    stall();
                     return next();
                 });
             }
@@ -131,6 +138,7 @@ enum FetchCode {
     kStatus = 4,
     kNoMemory = 5,
     kInsecureRedirect = 6,
+    kOverdue = 7,
 };
 
 std::string refusal(const std::string& url, const fs::path& destination) {
@@ -188,10 +196,10 @@ public:
             queue(*job, {.isError = true, .error = why, .status = 0, .url = url, .file = destination}, {});
         } else {
             job->fetching = true;
-            const double stall =
-                static_cast<double>(std::max(options_.connectTimeout.count(),
-                                             std::chrono::milliseconds(options_.lowSpeedTime).count()));
-            oxyra_fetch_start(job->id, url.c_str(), stall, static_cast<double>(options_.maxBodyBytes));
+            const double slowMs = static_cast<double>(std::chrono::milliseconds(options_.lowSpeedTime).count());
+            oxyra_fetch_start(job->id, url.c_str(), stallMs(), static_cast<double>(options_.maxBodyBytes),
+                              static_cast<double>(options_.lowSpeedLimit) * slowMs / 1000.0, slowMs,
+                              static_cast<double>(std::chrono::milliseconds(options_.transferDeadline).count()));
         }
         return Handle(std::weak_ptr<detail::Entry>(job));
     }
@@ -250,6 +258,12 @@ private:
         static int id = 1;
         return id;
     }
+    /// How long a request may wait for its answer: the browser opens the
+    /// connection itself, so this covers both.
+    [[nodiscard]] long long stallMs() const {
+        return std::max(static_cast<long long>(options_.connectTimeout.count()),
+                        static_cast<long long>(std::chrono::milliseconds(options_.lowSpeedTime).count()));
+    }
 
     void finish(WebJob& job, int status, int code, const char* data, std::size_t length) {
         job.fetching = false;
@@ -266,10 +280,12 @@ private:
                 r.error = "the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
                 break;
             case kStalled:
-                r.error = "timed out: no data for " +
-                          std::to_string(std::max(options_.connectTimeout.count(),
-                                                  std::chrono::milliseconds(options_.lowSpeedTime).count())) +
-                          " ms";
+                r.error = "timed out: less than " + std::to_string(options_.lowSpeedLimit) +
+                          " bytes a second, or no answer for " + std::to_string(stallMs()) + " ms";
+                break;
+            case kOverdue:
+                r.error = "timed out: the download took longer than " +
+                          std::to_string(options_.transferDeadline.count()) + " s";
                 break;
             case kInsecureRedirect:
                 r.error = "a redirect from https:// to an address that is not https:// is not followed";

@@ -549,6 +549,58 @@ TEST_F(NetworkFaultTest, APngDownloadStoresOnlyAWholePngAndNoCodedBodyIsStored) 
         EXPECT_EQ(request.find("ccept-Encoding"), std::string::npos) << request;
 }
 
+TEST_F(NetworkFaultTest, ATricklingServerEndsInATimeout) {
+    using Then = FaultyServer::Then;
+    faulty.on("/trickle", {head("200 OK", "Content-Length: 100000\r\n"), Then::Trickle});
+    struct Case {
+        std::string what;
+        DownloaderOptions options;
+        std::string errorMentions;
+    };
+    DownloaderOptions slow;  // the app's 1 kB/s, over 1 s instead of 15
+    slow.lowSpeedTime = 1s;
+    DownloaderOptions overdue;  // a speed that passes, for longer than the deadline
+    overdue.lowSpeedLimit = 1;
+    overdue.transferDeadline = 1s;
+    const std::vector<Case> cases = {
+        {"too slow", slow, "Operation too slow"},
+        {"too long", overdue, "took longer than 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Downloader d(c.options);
+        Results got;
+        d.get(faulty.url("/trickle"), dir / "got", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 1; }));
+        const DownloadResult& r = got.byUrl.begin()->second;
+        EXPECT_TRUE(r.isError);
+        EXPECT_NE(r.error.find("imeout"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+        EXPECT_FALSE(fs::exists(dir / "got"));
+        EXPECT_TRUE(partFiles(dir.path()).empty());
+    }
+}
+
+TEST_F(DownloaderTest, WaitingForAFreeConnectionDoesNotCountAgainstTheDeadline) {
+    // One connection, two downloads of 1.2 s each: the second waits for the
+    // first and ends 2.4 s after it was started, within its 2 s all the same.
+    DownloaderOptions o;
+    o.maxHostConnections = 1;
+    o.transferDeadline = 2s;
+    Downloader d(o);
+    for (int i = 0; i < 2; ++i)
+        d.get(server.url("/paced/1200?n=" + std::to_string(i)), dir / ("f" + std::to_string(i)),
+              results.record())
+            .detach();
+    ASSERT_TRUE(pumpUntil(d, [&] { return results.calls == 2; }));
+    for (int i = 0; i < 2; ++i) {
+        const auto& r = results.byUrl.at(server.url("/paced/1200?n=" + std::to_string(i)));
+        EXPECT_FALSE(r.isError) << r.error;
+        EXPECT_EQ(readFile(r.file), testBody(10000, 1));
+    }
+    EXPECT_EQ(server.dataConnections(), 0u);
+}
+
 // ------------------------------------------------------------ file://
 
 TEST(DownloaderFiles, FileUrlsReadRegularFilesOnlyAndOnlyWhenAllowed) {

@@ -9,6 +9,8 @@
 //   Hold    keep the connection open and send nothing more, until the
 //           client hangs up or the server goes
 //   Flood   send 'x' without end, until the client hangs up or the server goes
+//   Trickle send 'x' two bytes a second without end, until the client hangs
+//           up or the server goes
 //
 // A path without a reply gets an empty answer (HangUp at once). Every
 // connection has its own thread; the destructor stops and joins them all.
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -33,7 +36,7 @@ namespace oxyra::test {
 
 class FaultyServer {
 public:
-    enum class Then { HangUp, Reset, Hold, Flood };
+    enum class Then { HangUp, Reset, Hold, Flood, Trickle };
     struct Reply {
         // A constructor, not an aggregate: GCC 12 at -O3 takes the strings of
         // a braced table of aggregates for uninitialised (a false warning).
@@ -164,6 +167,19 @@ private:
             case Then::Flood: {
                 const std::string block(64 * 1024, 'x');
                 while (open && !stop_) open = sendAll(fd, block.data(), block.size());
+                break;
+            }
+            case Then::Trickle: {
+                auto next = std::chrono::steady_clock::now();
+                while (open && !stop_) {
+                    if (std::chrono::steady_clock::now() >= next) {
+                        open = sendAll(fd, "x", 1);
+                        next += std::chrono::milliseconds(500);
+                    }
+                    char c;  // a closed connection reads as end of file
+                    const int ready = wait(fd, POLLIN);
+                    open = open && (ready == 0 || (ready == 1 && ::recv(fd, &c, 1, 0) > 0));
+                }
                 break;
             }
         }

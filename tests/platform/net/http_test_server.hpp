@@ -11,6 +11,7 @@
 //   /redirect/<n>        redirects n times, then 200 "landed"
 //   /redirect-to-file    redirects to a file:// URL
 //   /redirect-to?url=U   redirects to U
+//   /paced/<ms>          200, chunked: testBody(10000, 1) in ten pieces over <ms>
 //
 // Debian's cpp-httplib listens with a backlog of 5 and a pool of ~14 threads,
 // which makes many parallel connections stall in SYN retries; the server
@@ -24,6 +25,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -206,6 +208,19 @@ private:
         });
         s.Get("/redirect-to", [](const httplib::Request& req, httplib::Response& res) {
             res.set_redirect(req.get_param_value("url"));
+        });
+        s.Get(R"(/paced/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const auto gap = std::chrono::milliseconds(std::stoi(req.matches[1]) / 10);
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [gap](std::size_t offset, httplib::DataSink& sink) {
+                                                 const std::string body = testBody(10000, 1);
+                                                 if (offset >= body.size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::this_thread::sleep_for(gap);
+                                                 return sink.write(body.data() + offset, 1000);
+                                             });
         });
     }
 
