@@ -167,18 +167,29 @@ TEST(CourseContent, ImagesStillMissingAfterTheFourthPassLeaveThePageUnshown) {
     EXPECT_EQ(app.logStartingWith("Download: ").size(), 16u);
 }
 
-TEST(CourseContent, HttpErrorsGiveTheAlertAndStoreNothing) {
-    for (int status : {404, 500}) {
-        SCOPED_TRACE(status);
+TEST(CourseContent, ErrorsAndPagesThatAreNoPictureGiveTheAlertAndStoreNothing) {
+    struct Case {
+        std::string what;
+        std::function<void(Server&)> serve;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"404", [](Server& s) { s.failWith(name("iphone", 1), 404); }, "HTTP 404"},
+        {"500", [](Server& s) { s.failWith(name("iphone", 1), 500); }, "HTTP 500"},
+        {"a login page", [](Server& s) { s.divert(name("iphone", 1)); },
+         "The downloaded file is not a valid image."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CourseApp app;
-        app.server.failWith(name("iphone", 1), status);
+        c.serve(app.server);
         app.openCourseMenu();
         app.tapRow(kPage);
         app.app->advance(600);
         const AlertOptions* alert = app.app->rt().alerts.current();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title, "Network Error");
-        EXPECT_NE(alert->message.find(std::to_string(status)), std::string::npos) << alert->message;
+        EXPECT_EQ(alert->message, c.message);
         EXPECT_EQ(alert->buttons, std::vector<std::string>{"Okay"});
         const auto docs = app.app.documents();
         EXPECT_FALSE(std::filesystem::exists(docs / name("iphone", 1)));

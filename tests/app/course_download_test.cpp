@@ -95,7 +95,7 @@ TEST(CourseDownload, FailuresCountAsEndedWithOneAlertAndStoreNothing) {
     const std::string early = "course-material/iphone/english/introduction.png";
     const std::string last = "course-material/iphone/english/blood_gas_parameters/Urea@2x.png";
     app.server.failWith(early, 404);
-    app.server.failWith(last, 500);
+    app.server.divert(last);  // a login page: no picture, so no success either
     app.server.gate(early);
     app.server.gate(last);  // the failure that ends last
     openDownload(app);

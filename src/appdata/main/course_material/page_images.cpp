@@ -74,7 +74,7 @@ void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& 
     const std::filesystem::path documents = std::filesystem::absolute(ctx.rt.paths.documents, ec);
     for (auto& job : jobs) {
         ctx.log("Download: " + job.cdnImg + " to " + job.localImg);
-        job.requestId = owner.download(job.cdnImg, documents / job.localImg, onEnd);
+        job.requestId = owner.download(job.cdnImg, documents / job.localImg, onEnd, net::Body::Png);
     }
 }
 

@@ -11,7 +11,8 @@
 //
 // An image is present when a file of its local name is in the documents
 // folder; its variant is never looked for. A missing image is fetched as two
-// downloads, its own name first, then its variant.
+// downloads, its own name first, then its variant; each is stored only when
+// it brings a whole PNG.
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ struct DownloadJob {
 };
 
 /// Starts every job, in order, into the documents folder ("Download: URL to
-/// NAME" each), keeping its handle in the job; all of them run at once.
+/// NAME" each), keeping its handle in the job; all of them run at once. A job
+/// that brings anything but a whole PNG fails and stores nothing.
 void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,
                     const net::DownloadCallback& onEnd);
 
