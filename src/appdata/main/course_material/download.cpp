@@ -31,7 +31,7 @@ void DownloadScene::buildJobList() {
             for (const PageImage& image : entry.imagesFor(folder)) {
                 const auto name = localImageName(image.img, folder);
                 if (!name) continue;  // not a course image path: nothing to fetch
-                if (isPresent(ctx, *name)) {
+                if (isPresent(ctx, *name, folder)) {
                     ctx.log("Skipping download of : " + *name);
                     continue;
                 }

@@ -1,8 +1,10 @@
 #include "appdata/main/course_material/page_images.hpp"
 
 #include <string_view>
+#include <system_error>
 
 #include "appdata/common/helper.hpp"
+#include "platform/system/png_header.hpp"
 
 namespace oxyra::appdata::course_material {
 
@@ -28,6 +30,22 @@ bool isPlainRelativePath(std::string_view path) {
         i = j + 1;
     }
     return true;
+}
+
+/// Whether a file of the image does not stand in the way of drawing it: there
+/// is none, or it is a whole PNG. A stored file that is no whole PNG is
+/// removed, so that it is fetched again; anything else under the name (a
+/// folder) is left alone.
+bool keepOrRemove(const AppContext& ctx, const std::string& name) {
+    const std::filesystem::path file = ctx.rt.paths.resolve(name, BaseDir::Documents);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return true;
+    if (!std::filesystem::is_regular_file(status)) return false;
+    if (png::fileLooksWhole(file)) return true;
+    ctx.log("Removing damaged file: " + name);
+    std::filesystem::remove(file, ec);
+    return false;
 }
 
 /// `name` with its ending `from` replaced by `to` (the caller checked the ending).
@@ -62,8 +80,12 @@ std::string variantName(const std::string& localName, const std::string& folder)
     return localName;
 }
 
-bool isPresent(const AppContext& ctx, const std::string& localName) {
-    return helper::fileExists(ctx, localName, BaseDir::Documents);
+bool isPresent(const AppContext& ctx, const std::string& localName, const std::string& folder) {
+    // Both are judged (and a damaged one removed) even when the first fails:
+    // the fetch replaces both.
+    const bool own = keepOrRemove(ctx, localName) && helper::fileExists(ctx, localName, BaseDir::Documents);
+    const bool variant = keepOrRemove(ctx, variantName(localName, folder));
+    return own && variant;
 }
 
 void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,

@@ -9,10 +9,13 @@
 //   variant          the next resolution up: ".png" -> "@2x.png" (iphone),
 //                    "@2x.png" -> "@4x.png" (ipad), in both names
 //
-// An image is present when a file of its local name is in the documents
-// folder; its variant is never looked for. A missing image is fetched as two
-// downloads, its own name first, then its variant; each is stored only when
-// it brings a whole PNG.
+// An image is present when a whole PNG of its local name is in the documents
+// folder, and its variant, when there is a file of that name, is one too (the
+// drawing takes whichever the screen wants). A missing variant is never
+// looked for. A stored file that is no whole PNG (damaged, or an error page
+// that an older version stored) is removed, and the image counts as missing.
+// A missing image is fetched as two downloads, its own name first, then its
+// variant; each is stored only when it brings a whole PNG.
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +40,10 @@ std::string serverUrl(const std::string& baseUrl, const std::string& localName);
 /// The variant of a local name (the same change makes its server URL).
 std::string variantName(const std::string& localName, const std::string& folder);
 
-/// Whether the image is in the documents folder under its local name.
-bool isPresent(const AppContext& ctx, const std::string& localName);
+/// Whether the image is in the documents folder under its local name (see
+/// above). Removes the files of the image that are no whole PNG ("Removing
+/// damaged file: NAME" each), which then counts as missing.
+bool isPresent(const AppContext& ctx, const std::string& localName, const std::string& folder);
 
 /// One download: the server URL into the local name, and its handle once started.
 struct DownloadJob {
