@@ -47,6 +47,9 @@ TEST(PageImages, LocalNamesAndVariants) {
         {"images/course_material/iphone/./x.png", "iphone", std::nullopt, ""},
         {"images/course_material/iphone\\..\\x.png", "iphone", std::nullopt, ""},
         {"/images/course_material/iphone/english/x.png", "iphone", std::nullopt, ""},
+        // The transfer library would decode these into "..": a request outside the course tree.
+        {"images/course_material/iphone/english/%2e%2e/%2e%2e/secret.png", "iphone", std::nullopt, ""},
+        {"images/course_material/iphone/english/a%20b.png", "iphone", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         const auto local = cm::localImageName(c.img, c.folder);
@@ -55,6 +58,14 @@ TEST(PageImages, LocalNamesAndVariants) {
             EXPECT_EQ(cm::variantName(*local, c.folder), c.variant) << c.img;
         }
     }
+}
+
+TEST(PageImages, ARefusedCataloguePathIsLogged) {
+    AppHarness app;
+    app->start();
+    const std::string img = "images/course_material/iphone/english/%2e%2e/%2e%2e/secret.png";
+    EXPECT_EQ(cm::pageImageName(app.ctx(), img, "iphone"), std::nullopt);
+    EXPECT_TRUE(app.logged("Not a course image: " + img));
 }
 
 TEST(PageImages, FetchSetMakesTheFoldersAndTwoJobs) {

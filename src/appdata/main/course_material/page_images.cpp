@@ -21,6 +21,9 @@ bool endsWith(std::string_view s, std::string_view end) {
 /// no backslash or NUL (a name that is one folder on every system).
 bool isPlainRelativePath(std::string_view path) {
     if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    // The transfer library decodes %XX in a URL: "%2e%2e" would reach the
+    // server as "..", and no course file has a "%" in its name.
+    if (path.find('%') != std::string_view::npos) return false;
     std::size_t i = 0;
     while (i <= path.size()) {
         std::size_t j = path.find('/', i);
@@ -64,6 +67,13 @@ std::optional<std::string> localImageName(const std::string& img, const std::str
     std::string name = std::string(kLocalPrefix) + std::string(rest);
     // The iPad's own file is the double-resolution one; it has no plain file.
     if (folder == "ipad") name = replaceEnding(name, kPng, "@2x.png");
+    return name;
+}
+
+std::optional<std::string> pageImageName(const AppContext& ctx, const std::string& img,
+                                         const std::string& folder) {
+    auto name = localImageName(img, folder);
+    if (!name) ctx.log("Not a course image: " + img);
     return name;
 }
 

@@ -30,9 +30,15 @@ std::string imageFolder(const std::string& deviceClass);
 
 /// The local name of a catalogue path in an image folder. Nothing when the
 /// path is not of the catalogue's form (outside "images/course_material/",
-/// not a ".png", or with empty, "." or ".." parts), so that a damaged
-/// catalogue can never make the app write outside its course folder.
+/// not a ".png", with empty, "." or ".." parts, or with a "%", which the
+/// server URL would decode: "%2e%2e" is ".." once it is on the network), so
+/// that a damaged catalogue can never make the app read or write outside its
+/// course folder.
 std::optional<std::string> localImageName(const std::string& img, const std::string& folder);
+
+/// localImageName() that logs a path it refuses ("Not a course image: IMG").
+std::optional<std::string> pageImageName(const AppContext& ctx, const std::string& img,
+                                         const std::string& folder);
 
 /// The server URL of a local name.
 std::string serverUrl(const std::string& baseUrl, const std::string& localName);
