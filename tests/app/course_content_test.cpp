@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "platform/system/png_header.hpp"
 #include "platform/widgets/scroll_view.hpp"
 #include "support/course_app.hpp"
 
@@ -167,18 +168,29 @@ TEST(CourseContent, ImagesStillMissingAfterTheFourthPassLeaveThePageUnshown) {
     EXPECT_EQ(app.logStartingWith("Download: ").size(), 16u);
 }
 
-TEST(CourseContent, HttpErrorsGiveTheAlertAndStoreNothing) {
-    for (int status : {404, 500}) {
-        SCOPED_TRACE(status);
+TEST(CourseContent, ErrorsAndPagesThatAreNoPictureGiveTheAlertAndStoreNothing) {
+    struct Case {
+        std::string what;
+        std::function<void(Server&)> serve;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"404", [](Server& s) { s.failWith(name("iphone", 1), 404); }, "HTTP 404"},
+        {"500", [](Server& s) { s.failWith(name("iphone", 1), 500); }, "HTTP 500"},
+        {"a login page", [](Server& s) { s.divert(name("iphone", 1)); },
+         "The downloaded file is not a valid image."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CourseApp app;
-        app.server.failWith(name("iphone", 1), status);
+        c.serve(app.server);
         app.openCourseMenu();
         app.tapRow(kPage);
         app.app->advance(600);
         const AlertOptions* alert = app.app->rt().alerts.current();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title, "Network Error");
-        EXPECT_NE(alert->message.find(std::to_string(status)), std::string::npos) << alert->message;
+        EXPECT_EQ(alert->message, c.message);
         EXPECT_EQ(alert->buttons, std::vector<std::string>{"Okay"});
         const auto docs = app.app.documents();
         EXPECT_FALSE(std::filesystem::exists(docs / name("iphone", 1)));
@@ -210,23 +222,43 @@ TEST(CourseContent, SeveralFailuresOfAPassLeadToTheCourseMenuOnce) {
     EXPECT_EQ(app.app->rt().scenes.find(kContentScene), nullptr);
 }
 
-TEST(CourseContent, StoredFileThatIsNoPictureIsAnEmptyArea) {
-    CourseApp app;
-    app.store(name("iphone", 2));
-    files::writeWhole(app.app.documents() / name("iphone", 1), "<html><body>Not Found</body></html>");
-    app.openCourseMenu();
-    app.tapRow(kPage);
-    app.app->advance(600);
-    ASSERT_EQ(app.app->scene(), kContentScene);
-    EXPECT_EQ(app.shownPage().size(), 2u);
+/// The colour on screen in the first image's place.
+ptest::Rgba firstImageColour(CourseApp& app) {
     TempDir dir;
-    ASSERT_TRUE(app.app->screenshot((dir / "page.png").string()));
+    if (!app.app->screenshot((dir / "page.png").string())) return {};
     SDL_Surface* shot = IMG_Load((dir / "page.png").string().c_str());
-    ASSERT_TRUE(shot);
-    // In the first image's place, the page's white (not the magenta placeholder).
+    if (!shot) return {};
     const auto c = ptest::pixelOf(shot, 320, 600);
     SDL_FreeSurface(shot);
-    EXPECT_TRUE(ptest::near(c, ptest::Rgba{255, 255, 255, 255}, 2)) << c;
+    return c;
+}
+
+TEST(CourseContent, AStoredFileThatIsNoPictureIsFetchedAgainAndShown) {
+    // Damaged on disk, or an error page stored by an older version: whichever
+    // of the two files the screen would draw.
+    const std::string html = "<html><body>Not Found</body></html>";
+    for (const std::string& damaged : {name("iphone", 1), CourseApp::variant(name("iphone", 1))}) {
+        SCOPED_TRACE(damaged);
+        CourseApp app;
+        app.store(name("iphone", 1));
+        app.store(name("iphone", 2));
+        files::writeWhole(app.app.documents() / damaged, html);
+        app.openCourseMenu();
+        app.tapRow(kPage);
+        app.app->advance(600);
+        ASSERT_EQ(app.app->scene(), kContentScene);
+        EXPECT_TRUE(app.app.logged("Removing damaged file: " + damaged));
+        EXPECT_TRUE(app.app.logged("Getting file from CDN: " + name("iphone", 1)));
+        const std::string base = "/apps/oxyra/";
+        EXPECT_EQ(app.server.requested(),
+                  (std::vector<std::string>{base + name("iphone", 1),
+                                            base + CourseApp::variant(name("iphone", 1))}));
+        EXPECT_EQ(app.shownPage(), (std::vector<std::string>{name("iphone", 1), name("iphone", 2)}));
+        EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / damaged));
+        // The served picture's blue in its place (the phone draws the "@2x" file).
+        const auto c = firstImageColour(app);
+        EXPECT_TRUE(ptest::near(c, ptest::kBlue, 2)) << c;
+    }
 }
 
 TEST(CourseContent, WithoutParametersOnlyTheIndicatorTurnsAndBackAlwaysLeadsSomewhere) {

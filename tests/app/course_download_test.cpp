@@ -2,6 +2,7 @@
 // its percentage, its one alert, its return after two seconds, and leaving it.
 #include <gtest/gtest.h>
 
+#include "platform/system/png_header.hpp"
 #include "support/course_app.hpp"
 
 namespace oxyra::testing {
@@ -95,7 +96,7 @@ TEST(CourseDownload, FailuresCountAsEndedWithOneAlertAndStoreNothing) {
     const std::string early = "course-material/iphone/english/introduction.png";
     const std::string last = "course-material/iphone/english/blood_gas_parameters/Urea@2x.png";
     app.server.failWith(early, 404);
-    app.server.failWith(last, 500);
+    app.server.divert(last);  // a login page: no picture, so no success either
     app.server.gate(early);
     app.server.gate(last);  // the failure that ends last
     openDownload(app);
@@ -122,6 +123,23 @@ TEST(CourseDownload, FailuresCountAsEndedWithOneAlertAndStoreNothing) {
     app.download();
     EXPECT_EQ(app.logStartingWith("Download: ").size(), 80u + 2);
     EXPECT_TRUE(app.app.logged("Getting file from CDN: " + early));
+}
+
+TEST(CourseDownload, AStoredFileThatIsNoPictureCountsAsMissing) {
+    CourseApp app;
+    for (const auto& n : localNames("iphone")) app.store(n);
+    const std::string plain = "course-material/iphone/english/summary.png";
+    const std::string variant = "course-material/iphone/english/blood_gas_parameters/pH@2x.png";
+    files::writeWhole(app.app.documents() / plain, "<html><body>Log in</body></html>");
+    files::writeWhole(app.app.documents() / variant, "");
+    openDownload(app);
+    EXPECT_EQ(app.logStartingWith("Skipping download of : ").size(), 38u);
+    EXPECT_TRUE(app.app.logged("Removing damaged file: " + plain));
+    EXPECT_TRUE(app.app.logged("Removing damaged file: " + variant));
+    EXPECT_EQ(app.logStartingWith("Download: ").size(), 4u);
+    app.app->frame();
+    EXPECT_EQ(percentage(app), "100%");
+    for (const auto& n : {plain, variant}) EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / n)) << n;
 }
 
 TEST(CourseDownload, BackDuringTheWaitEntersTheCourseMenuOnce) {

@@ -47,6 +47,9 @@ TEST(PageImages, LocalNamesAndVariants) {
         {"images/course_material/iphone/./x.png", "iphone", std::nullopt, ""},
         {"images/course_material/iphone\\..\\x.png", "iphone", std::nullopt, ""},
         {"/images/course_material/iphone/english/x.png", "iphone", std::nullopt, ""},
+        // The transfer library would decode these into "..": a request outside the course tree.
+        {"images/course_material/iphone/english/%2e%2e/%2e%2e/secret.png", "iphone", std::nullopt, ""},
+        {"images/course_material/iphone/english/a%20b.png", "iphone", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         const auto local = cm::localImageName(c.img, c.folder);
@@ -57,11 +60,19 @@ TEST(PageImages, LocalNamesAndVariants) {
     }
 }
 
+TEST(PageImages, ARefusedCataloguePathIsLogged) {
+    AppHarness app;
+    app->start();
+    const std::string img = "images/course_material/iphone/english/%2e%2e/%2e%2e/secret.png";
+    EXPECT_EQ(cm::pageImageName(app.ctx(), img, "iphone"), std::nullopt);
+    EXPECT_TRUE(app.logged("Not a course image: " + img));
+}
+
 TEST(PageImages, FetchSetMakesTheFoldersAndTwoJobs) {
     AppHarness app;
     app.ctx().app.cdn.baseUrl = "https://content.example.org/apps/oxyra/";
     const std::string name = "course-material/iphone/english/anticoagulant/anticoagulant1.png";
-    EXPECT_FALSE(cm::isPresent(app.ctx(), name));
+    EXPECT_FALSE(cm::isPresent(app.ctx(), name, "iphone"));
     const auto jobs = cm::fetchSet(app.ctx(), name, "iphone");
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].cdnImg, "https://content.example.org/apps/oxyra/" + name);
@@ -72,12 +83,56 @@ TEST(PageImages, FetchSetMakesTheFoldersAndTwoJobs) {
     EXPECT_EQ(jobs[1].localImg, "course-material/iphone/english/anticoagulant/anticoagulant1@2x.png");
     EXPECT_TRUE(
         std::filesystem::is_directory(app.documents() / "course-material/iphone/english/anticoagulant"));
-    // Present means a readable file under the local name; a folder there is none.
-    std::filesystem::create_directories(app.documents() / name);
-    EXPECT_FALSE(cm::isPresent(app.ctx(), name));
-    std::filesystem::remove(app.documents() / name);
-    files::writeWhole(app.documents() / name, "x");
-    EXPECT_TRUE(cm::isPresent(app.ctx(), name));
+}
+
+TEST(PageImages, PresentMeansWholePngsAndADamagedFileIsRemoved) {
+    AppHarness app;
+    app->start();  // the debug log goes on
+    const std::string name = "course-material/iphone/english/summary.png";
+    const std::string variant = "course-material/iphone/english/summary@2x.png";
+    const auto docs = app.documents();
+    std::filesystem::create_directories(docs / "course-material/iphone/english");
+    TempDir scratch;
+    ptest::writeSolidPng(scratch / "good.png", 2, 4, ptest::kBlue);
+    const std::string png = *files::readWhole(scratch / "good.png");
+
+    enum class File { None, Png, Folder, Other };
+    struct Case {
+        std::string what;
+        File own, other;
+        std::string ownBytes, variantBytes;  // for File::Other
+        bool present, ownKept, variantKept;
+    };
+    const std::string html = "<html><body>Please log in to the hospital network</body></html>";
+    const std::vector<Case> cases = {
+        {"nothing stored", File::None, File::None, "", "", false, false, false},
+        {"a whole PNG, no variant", File::Png, File::None, "", "", true, true, false},
+        {"both whole PNGs", File::Png, File::Png, "", "", true, true, true},
+        {"a login page", File::Other, File::Png, html, "", false, false, true},
+        {"an empty file", File::Other, File::None, "", "", false, false, false},
+        {"a PNG cut short", File::Other, File::Png, png.substr(0, png.size() - 5), "", false, false, true},
+        {"a damaged variant", File::Png, File::Other, "", html, false, true, false},
+        {"a folder in its place", File::Folder, File::Png, "", "", false, true, true},
+    };
+    const auto place = [&](const std::string& at, File kind, const std::string& bytes) {
+        if (kind == File::Png) files::writeWhole(docs / at, png);
+        if (kind == File::Other) files::writeWhole(docs / at, bytes);
+        if (kind == File::Folder) std::filesystem::create_directories(docs / at / "inside");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(docs / name);
+        std::filesystem::remove_all(docs / variant);
+        place(name, c.own, c.ownBytes);
+        place(variant, c.other, c.variantBytes);
+        app.log.clear();
+        EXPECT_EQ(cm::isPresent(app.ctx(), name, "iphone"), c.present);
+        EXPECT_EQ(std::filesystem::exists(docs / name), c.ownKept);
+        EXPECT_EQ(std::filesystem::exists(docs / variant), c.variantKept);
+        const bool removedOwn = c.own == File::Other, removedVariant = c.other == File::Other;
+        EXPECT_EQ(app.logged("Removing damaged file: " + name), removedOwn);
+        EXPECT_EQ(app.logged("Removing damaged file: " + variant), removedVariant);
+    }
 }
 
 TEST(CourseCatalogue, LabelsAreTranslatedOnceWhenItLoads) {

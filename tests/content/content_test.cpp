@@ -49,7 +49,8 @@ const std::vector<std::string> kTextKeys = {
     // interface texts
     "Oxyra", "Main Menu", "Play", "Practice", "Scoreboard", "Course Material", "Watch Video", "Videos",
     "Language", "Back", "Quit", "Okay", "Start", "Error", "Network Error",
-    "There was an issue downloading one or more images", "This video is not available yet.", "Question",
+    "There was an issue downloading one or more images", "The downloaded file is not a valid image.",
+    "This video is not available yet.", "Question",
     "Time", "Mins", "degrees", "Excellent",
     "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
     "Overall Scores", "Overall Results", "Certificate", "My Certificate", "Email Certificate",
@@ -353,7 +354,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 121u);
+    ASSERT_EQ(known.size(), 122u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

@@ -2,8 +2,9 @@
 // The course material for tests: catalogues of the shipped form, a resource
 // tree that holds them beside the build's own resources, a served tree of
 // small real PNGs, and a content server on 127.0.0.1 over that tree that
-// counts what it is asked for, can answer some names with an error status,
-// and can hold every answer back until released.
+// counts what it is asked for, can answer some names with an error status or
+// send them to a login page (as a hospital's guest Wi-Fi does), and can hold
+// every answer back until released.
 #include <httplib.h>
 #include <sys/socket.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +203,12 @@ public:
         std::lock_guard lock(mutex_);
         failures_["/apps/oxyra/" + localName] = status;
     }
+    /// Answers the name below the base as a guest network does before its
+    /// user has logged in: a redirect to a login page, which answers 200.
+    void divert(const std::string& localName) {
+        std::lock_guard lock(mutex_);
+        diversions_.insert("/apps/oxyra/" + localName);
+    }
     /// Holds every answer back until permit() or release().
     void hold() {
         std::lock_guard lock(mutex_);
@@ -269,6 +277,16 @@ private:
             res.set_content("<html><body>error " + std::to_string(f->second) + "</body></html>", "text/html");
             return;
         }
+        if (diversions_.contains(req.path)) {
+            res.set_redirect(kLoginPage);
+            return;
+        }
+        if (req.path == kLoginPage) {
+            res.set_content(
+                "<!DOCTYPE html><html><body><form>Log in to the guest network</form></body></html>",
+                "text/html");
+            return;
+        }
         lock.unlock();
         const auto body = files::readWhole(root_ / req.path.substr(1));
         if (!body || req.path.find("..") != std::string::npos) {
@@ -289,6 +307,8 @@ private:
     int waiting_ = 0, permits_ = 0;
     std::map<std::string, int> gates_;
     std::map<std::string, int> failures_;
+    std::set<std::string> diversions_;
+    static constexpr const char* kLoginPage = "/portal/login";
     std::vector<std::string> requested_;
 };
 

@@ -42,9 +42,13 @@
 // What is stored. Only a whole body with a 2xx status (or a whole file://
 // file) goes on to the flushers. The body of an error status is read and thrown
 // away, which keeps the connection usable; the size cap counts it all the same.
+// The worker also judges the body before it goes on: not in a content coding
+// (curl is never asked to decode one), and for Body::Png a whole PNG by its
+// first and last bytes, which writeBody() keeps aside as they pass.
 
 #include "platform/net/downloader.hpp"
 #include "platform/net/download_names.hpp"
+#include "platform/system/png_header.hpp"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -58,14 +62,17 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -140,9 +147,10 @@ bool isSuccessStatus(long status) { return status >= 200 && status <= 299; }
 struct Command {
     enum Kind { Start, Cancel } kind;
     std::uint64_t id;
-    std::string url;     // Start only
-    fs::path part;       // Start only
-    std::string scheme;  // Start only: "http", "https" or "file"
+    std::string url;        // Start only
+    fs::path part;          // Start only
+    std::string scheme;     // Start only: "http", "https" or "file"
+    Body body = Body::Any;  // Start only
 };
 
 /// What the worker reports about one download.
@@ -174,7 +182,59 @@ struct Transfer {
     bool tooLarge = false;  // stopped by the cap
     int writeErrno = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
+    Body body = Body::Any;
+    std::string head, end;  // Body::Png: the body's first and (so far) last bytes
+    std::string encoding;   // the content coding of the latest response, "" for none
+    std::chrono::steady_clock::duration deadline{};
+    std::optional<std::chrono::steady_clock::time_point> answeredAt;  // the first header line
+    bool overdue = false;                                             // stopped by the deadline
 };
+
+/// Keeps the first png::kHeadSize and the last png::kEndSize bytes of a body.
+void keepEnds(Transfer& t, const char* data, std::size_t len) {
+    if (t.head.size() < png::kHeadSize) t.head.append(data, std::min(len, png::kHeadSize - t.head.size()));
+    if (len >= png::kEndSize) {
+        t.end.assign(data + len - png::kEndSize, png::kEndSize);
+    } else {
+        t.end.append(data, len);
+        if (t.end.size() > png::kEndSize) t.end.erase(0, t.end.size() - png::kEndSize);
+    }
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+/// One header line of a response (curl's redirects and interim answers too):
+/// starts the deadline's clock and notes the content coding of the latest response.
+std::size_t headerLine(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t len = size * count;
+    if (!t->answeredAt) t->answeredAt = std::chrono::steady_clock::now();
+    const std::string_view line(data, len);
+    constexpr std::string_view kCoding = "content-encoding:";
+    if (startsWithNoCase(line, "HTTP/")) {
+        t->encoding.clear();  // a new response
+    } else if (startsWithNoCase(line, kCoding)) {
+        std::string value(line.substr(kCoding.size()));
+        std::erase_if(value, [](unsigned char c) { return std::isspace(c) != 0; });
+        std::transform(value.begin(), value.end(), value.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!value.empty() && value != "identity") t->encoding += (t->encoding.empty() ? "" : ",") + value;
+    }
+    return len;
+}
+
+/// curl calls this at least once a second while a transfer runs; a non-zero
+/// answer aborts it.
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->answeredAt && std::chrono::steady_clock::now() - *t->answeredAt > t->deadline) t->overdue = true;
+    return t->overdue ? 1 : 0;
+}
 
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -195,6 +255,7 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     }
     t->received += len;
     if (t->discard) return len;
+    if (t->body == Body::Png) keepEnds(*t, data, len);
     std::size_t done = 0;
     while (done < len) {
         const ssize_t n = ::write(t->fd, data + done, len - done);
@@ -213,6 +274,9 @@ std::string describe(CURLcode code, const Transfer& t) {
         return "cannot write the file: " + errnoText(t.writeErrno);
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return "the download is larger than the " + sizeText(t.maxBody) + " allowed";
+    if (t.overdue)
+        return "Timeout was reached (the download took longer than " +
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t.deadline).count()) + " s)";
     // curl's own words for the kind of failure, then its details if they add any.
     std::string text = curl_easy_strerror(code);
     const std::string details = t.errbuf;
@@ -240,7 +304,7 @@ public:
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    Handle get(const std::string& url, const fs::path& destination, DownloadCallback onEnd);
+    Handle get(const std::string& url, const fs::path& destination, DownloadCallback onEnd, Body body);
     void pump();
     std::size_t active() const { return jobs_.size(); }
     std::size_t ready() const {
@@ -369,7 +433,8 @@ Downloader::Impl::~Impl() {
     curl_global_cleanup();
 }
 
-Handle Downloader::Impl::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
+Handle Downloader::Impl::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd,
+                             Body body) {
     auto job = std::make_shared<Job>();
     job->owner = this;
     job->id = nextId_++;
@@ -384,7 +449,7 @@ Handle Downloader::Impl::get(const std::string& url, const fs::path& destination
         return Handle(job);
     }
     job->part = temporaryPathFor(destination);
-    send(Command{Command::Start, job->id, url, job->part, scheme});
+    send(Command{Command::Start, job->id, url, job->part, scheme, body});
     return Handle(job);
 }
 
@@ -405,7 +470,7 @@ void Downloader::Impl::cancel(Job& job) {
     if (!job.part.empty()) {
         std::error_code ec;
         fs::remove(job.part, ec);
-        send(Command{Command::Cancel, job.id, {}, {}, {}});
+        send(Command{Command::Cancel, job.id, {}, {}, {}, {}});
     }
     jobs_.erase(job.id);
 }
@@ -526,6 +591,8 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
     t->part = std::move(c.part);
     t->http = c.scheme != "file";
     t->maxBody = options_.maxBodyBytes;
+    t->body = c.body;
+    t->deadline = options_.transferDeadline;
     if (!t->http) {
         if (std::string why = unreadableFile(c.url); !why.empty()) {
             done.push_back(Finished{t->id, true, std::move(why), 0, {}});
@@ -547,19 +614,22 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
     CURL* e = t->easy;
     const auto maxFileSize = static_cast<curl_off_t>(
         std::min<std::uint64_t>(options_.maxBodyBytes, std::numeric_limits<curl_off_t>::max()));
+    // A redirect never lowers the scheme: https stays https (an http:// answer
+    // would come in the clear), http may go up to https, file:// follows none.
+    const char* redirectsTo = c.scheme == "https" ? "https" : "http,https";
     const CURLcode set[] = {
         curl_easy_setopt(e, CURLOPT_URL, c.url.c_str()),
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L),
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR,
                          options_.allowFileScheme ? "http,https,file" : "http,https"),
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectsTo),
         curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS)),
         // Only TLS can offer HTTP/2 (by ALPN). Over plain HTTP/1.1, curl would
         // hold every other download back until the first one had finished.
         curl_easy_setopt(e, CURLOPT_PIPEWAIT, c.scheme == "https" ? 1L : 0L),
         curl_easy_setopt(e, CURLOPT_SHARE, share_),
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, maxFileSize),
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L),
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->http ? 1L : 0L),
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L),
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L),
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L),
@@ -567,8 +637,17 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedLimit),
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.lowSpeedTime.count())),
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L),
+        // No Accept-Encoding is sent (CURLOPT_ACCEPT_ENCODING stays unset), and
+        // a coded body the server sends anyway is never decoded into something
+        // else: it is refused in finish().
+        curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L),
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody),
         curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(t.get())),
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &headerLine),
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, static_cast<void*>(t.get())),
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L),
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &progress),
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, static_cast<void*>(t.get())),
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf),
         curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(t.get())),
         options_.caBundle.empty() ? CURLE_OK : curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundle.c_str()),
@@ -635,6 +714,12 @@ void Downloader::Impl::finish(Transfer& t, CURLcode code, std::vector<Finished>&
     } else if (code != CURLE_OK) {
         f.isError = true;
         f.error = describe(code, t);
+    } else if (!t.encoding.empty()) {
+        f.isError = true;
+        f.error = "the server sent the file encoded (" + t.encoding + "), which was not asked for";
+    } else if (t.body == Body::Png && !png::looksWhole(t.head, t.end, t.received)) {
+        f.isError = true;
+        f.error = kNotAPicture;
     } else {
         f.status = status;
     }
@@ -705,9 +790,9 @@ Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
 Downloader::Downloader(DownloaderOptions options) : options_(std::move(options)) {}
 Downloader::~Downloader() = default;
 
-Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
+Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd, Body body) {
     if (!impl_) impl_ = std::make_unique<Impl>(options_);
-    return impl_->get(url, destination, std::move(onEnd));
+    return impl_->get(url, destination, std::move(onEnd), body);
 }
 void Downloader::pump() {
     if (impl_) impl_->pump();

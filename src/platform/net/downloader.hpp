@@ -15,21 +15,32 @@
 // leaves the temporary file behind and never touches the destination; only a
 // killed process does, and partialDownloadOwner() lets the next start find it.
 //
-// Only a whole body with a 2xx status is stored. Everything else is a failure
-// (isError) that stores nothing:
+// Only a whole body with a 2xx status is stored, as it was sent: nothing asks
+// for compression, and a body in a content coding (gzip ...) is refused rather
+// than stored coded. A download that asks for a PNG (Body::Png) also stores
+// only a whole PNG. Everything else is a failure (isError) that stores nothing:
 //
 //   what happened                          error              status
 //   server answered 404, 500, 301 ...      "HTTP 404" ...     404 ...
 //   body over maxBodyBytes                 "... larger than"  0
-//   refused, reset, timed out, cut short,  curl's words       0
-//   TLS not trusted, redirect off http(s)
+//   body in a content coding               "... encoded ..."  0
+//   not a whole PNG when one was asked     kNotAPicture       0
+//   refused, reset, timed out, too slow,   curl's words       0
+//   cut short, TLS not trusted, redirect
+//   off https (from https) or off http(s)
 //   file:// missing or not a regular file  the reason         0
+//
+// Redirects never lower the scheme: from https:// they are followed to
+// https:// only, from http:// to http:// or https://, and file:// URLs follow
+// none.
 //
 // In a web page the same class runs on the browser's fetch()
 // (downloader_web.cpp), on the one thread there is: the same results and the
 // same rule (only a whole 2xx body is stored, under a temporary name renamed
-// into place); the browser's own trust store, redirects and connections; no
-// file:// URLs, whatever allowFileScheme says.
+// into place; a PNG only when one is asked for); the browser's own trust store,
+// redirects, content decoding and connections, with a body that arrives over
+// http:// after a request to https:// refused; no file:// URLs, whatever
+// allowFileScheme says.
 //
 // Many downloads to one host share its connections: they are kept open between
 // downloads, at most maxHostConnections at a time, and an HTTPS server that
@@ -61,15 +72,31 @@ struct DownloadResult {
 /// Called once when a download ends (not at all when it was cancelled).
 using DownloadCallback = std::function<void(const DownloadResult&)>;
 
+/// What a body must be to be stored, checked off the event thread before it
+/// is moved into place.
+enum class Body {
+    Any,  ///< whatever the server sent
+    Png,  ///< a whole PNG (png_header.hpp): not a login page, an empty or cut body
+};
+
+/// The error of a Body::Png download that brought something else. It is meant
+/// for the user, as it stands, and so is a translation key of the app.
+inline constexpr const char* kNotAPicture = "The downloaded file is not a valid image.";
+
 /// Limits of a Downloader. The defaults suit the app; tests shorten the timeouts.
 /// There is deliberately no way to switch certificate checks off.
 struct DownloaderOptions {
     /// Giving up on a connection that is not established after this long.
     std::chrono::milliseconds connectTimeout{15000};
     /// A transfer slower than lowSpeedLimit bytes/s for lowSpeedTime is aborted,
-    /// so a server that stops sending ends in an error rather than a hang.
-    long lowSpeedLimit = 1;
-    std::chrono::seconds lowSpeedTime{30};
+    /// so a server that stops sending, or trickles, ends in an error rather than
+    /// a page that waits for ever.
+    long lowSpeedLimit = 1024;
+    std::chrono::seconds lowSpeedTime{15};
+    /// A transfer still running this long after the server's first answer is
+    /// aborted. Waiting for a free connection does not count, so that the last
+    /// of 80 downloads to one host is not cut off for the others' sake.
+    std::chrono::seconds transferDeadline{60};
     /// Connections opened to one host at the same time; further downloads to it
     /// wait their turn or share an HTTP/2 connection (all of them still complete).
     long maxHostConnections = 8;
@@ -102,8 +129,9 @@ public:
     Downloader& operator=(const Downloader&) = delete;
 
     /// Starts a GET of `url` (http:// or https://, and file:// when the options
-    /// allow it; redirects followed up to 5 times, to http(s) only) into
-    /// `destination`, an absolute path whose folder exists.
+    /// allow it; redirects followed up to 5 times, never to a lower scheme) into
+    /// `destination`, an absolute path whose folder exists; `body` says what
+    /// the body must be to be stored.
     /// Event thread only. Never calls `onEnd` itself: a URL or destination that
     /// is refused at once ends with an error result on the next pump().
     /// Success means a whole 2xx body (or file) is at `destination`; on any
@@ -113,7 +141,7 @@ public:
     /// changed, even if the transfer had already finished but was not yet
     /// delivered.
     [[nodiscard]] Handle get(const std::string& url, const std::filesystem::path& destination,
-                             DownloadCallback onEnd);
+                             DownloadCallback onEnd, Body body = Body::Any);
 
     /// Event thread, once per frame. Delivers the results that were ready when
     /// it was called (moving each file into place, then calling its callback)

@@ -12,7 +12,15 @@
 //
 // What the browser decides for us: redirects (followed by fetch(), never to
 // another scheme than http or https), TLS (the browser's own trust store),
+// content decoding (a gzip body arrives decoded, as the file it is),
 // connections and HTTP/2. file:// URLs cannot be fetched from a page.
+//
+// What we decide on top: a request to https:// whose answer came over http://
+// after a redirect is refused (fetch() cannot be stopped from following it,
+// but its body is not taken: an https page blocks the request anyway as mixed
+// content); a body slower than lowSpeedLimit over lowSpeedTime, or still
+// coming transferDeadline after the answer, is aborted; and a Body::Png
+// download stores only a whole PNG, judged in finish() before it is queued.
 
 #include <emscripten.h>
 
@@ -23,29 +31,37 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/net/downloader.hpp"
 #include "platform/net/download_names.hpp"
 #include "platform/system/files.hpp"
+#include "platform/system/png_header.hpp"
 
 namespace fs = std::filesystem;
 
 // clang-format off
-// Starts fetch `id`. The request gives up when no byte came for `stallMs`
-// (headers included), and when the body passes `maxBytes`. Ends by calling
-// _oxyra_fetch_ended(id, status, code, data, length) once, unless cancelled.
-EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double maxBytes), {
+// Starts fetch `id`. The request gives up when no answer came for `stallMs`,
+// when the body passes `maxBytes`, when fewer than `slowBytes` of it come in
+// any `slowMs`, and when it is still coming `deadlineMs` after the answer.
+// Ends by calling _oxyra_fetch_ended(id, status, code, data, length) once,
+// unless cancelled.
+EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double maxBytes, double slowBytes,
+                                double slowMs, double deadlineMs), {
     var jobs = Module.oxyraFetches || (Module.oxyraFetches = {});
     var abort = new AbortController();
-    var timer = 0;
+    var timer = 0, slowTimer = 0, deadline = 0;
     var job = { abort: abort, done: false };
+    var address = UTF8ToString(url);
+    var secure = /^https:/i.test(address);
     jobs[id] = job;
+    function stopTimers() { clearTimeout(timer); clearInterval(slowTimer); clearTimeout(deadline); }
     function end(status, code, bytes) {
         if (job.done) return;
         job.done = true;
-        clearTimeout(timer);
+        stopTimers();
         delete jobs[id];
         var ptr = 0, len = 0;
         if (bytes) {
@@ -57,15 +73,17 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
         if (ptr) _free(ptr);
         if (Module.oxyraWake) Module.oxyraWake();  // the loop delivers it
     }
-    function stall() {
-        clearTimeout(timer);
-        timer = setTimeout(function() { abort.abort(); end(0, 2, null); }, stallMs);
-    }
-    job.cancel = function() { job.done = true; clearTimeout(timer); delete jobs[id]; abort.abort(); };
-    stall();
-    fetch(UTF8ToString(url), { signal: abort.signal, redirect: "follow", credentials: "same-origin" })
+    job.cancel = function() { job.done = true; stopTimers(); delete jobs[id]; abort.abort(); };
+    timer = setTimeout(function() { abort.abort(); end(0, 2, null); }, stallMs);
+    fetch(address, { signal: abort.signal, redirect: "follow", credentials: "same-origin" })
         .then(function(response) {
             if (job.done) return;
+            clearTimeout(timer);
+            if (secure && !/^https:/i.test(response.url || address)) {
+                abort.abort();  // a redirect to http://: not taken
+                end(0, 6, null);
+                return;
+            }
             if (!response.ok) {
                 abort.abort();  // the error page is not wanted
                 end(response.status, 4, null);
@@ -74,8 +92,14 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
             var announced = Number(response.headers.get("Content-Length") || 0);
             if (announced > maxBytes) { abort.abort(); end(0, 3, null); return; }
             var reader = response.body.getReader();
-            var chunks = [], total = 0;
-            stall();
+            var chunks = [], total = 0, checked = 0;
+            // The body as a whole must keep up: a trickle of a few bytes a
+            // second never stalls, but falls behind here.
+            slowTimer = setInterval(function() {
+                if (total - checked < slowBytes) { abort.abort(); end(0, 2, null); }
+                checked = total;
+            }, slowMs);
+            deadline = setTimeout(function() { abort.abort(); end(0, 7, null); }, deadlineMs);
             function next() {
                 return reader.read().then(function(r) {
                     if (job.done) return;
@@ -88,7 +112,6 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
                     total += r.value.length;
                     if (total > maxBytes) { abort.abort(); end(0, 3, null); return; }
                     chunks.push(r.value);
-                    stall();
                     return next();
                 });
             }
@@ -107,7 +130,16 @@ namespace oxyra::net {
 namespace {
 
 /// How a fetch ended, as the page's code reports it.
-enum FetchCode { kBody = 0, kNetwork = 1, kStalled = 2, kTooLarge = 3, kStatus = 4, kNoMemory = 5 };
+enum FetchCode {
+    kBody = 0,
+    kNetwork = 1,
+    kStalled = 2,
+    kTooLarge = 3,
+    kStatus = 4,
+    kNoMemory = 5,
+    kInsecureRedirect = 6,
+    kOverdue = 7,
+};
 
 std::string refusal(const std::string& url, const fs::path& destination) {
     const std::string scheme = naming::schemeOf(url);
@@ -126,6 +158,7 @@ struct WebJob final : detail::Entry {
     std::string url;
     fs::path destination;
     DownloadCallback onEnd;
+    Body body = Body::Any;
     bool fetching = false;  ///< the page's fetch is running (cancel must stop it)
     void onCancel() override {
         if (fetching) oxyra_fetch_cancel(id);
@@ -151,21 +184,22 @@ public:
         std::erase(live(), this);
     }
 
-    Handle get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
+    Handle get(const std::string& url, const fs::path& destination, DownloadCallback onEnd, Body body) {
         auto job = std::make_shared<WebJob>();
         job->id = nextId()++;
         job->url = url;
         job->destination = destination;
         job->onEnd = std::move(onEnd);
+        job->body = body;
         jobs_[job->id] = job;
         if (std::string why = refusal(url, destination); !why.empty()) {
             queue(*job, {.isError = true, .error = why, .status = 0, .url = url, .file = destination}, {});
         } else {
             job->fetching = true;
-            const double stall =
-                static_cast<double>(std::max(options_.connectTimeout.count(),
-                                             std::chrono::milliseconds(options_.lowSpeedTime).count()));
-            oxyra_fetch_start(job->id, url.c_str(), stall, static_cast<double>(options_.maxBodyBytes));
+            const double slowMs = static_cast<double>(std::chrono::milliseconds(options_.lowSpeedTime).count());
+            oxyra_fetch_start(job->id, url.c_str(), stallMs(), static_cast<double>(options_.maxBodyBytes),
+                              static_cast<double>(options_.lowSpeedLimit) * slowMs / 1000.0, slowMs,
+                              static_cast<double>(std::chrono::milliseconds(options_.transferDeadline).count()));
         }
         return Handle(std::weak_ptr<detail::Entry>(job));
     }
@@ -224,6 +258,12 @@ private:
         static int id = 1;
         return id;
     }
+    /// How long a request may wait for its answer: the browser opens the
+    /// connection itself, so this covers both.
+    [[nodiscard]] long long stallMs() const {
+        return std::max(static_cast<long long>(options_.connectTimeout.count()),
+                        static_cast<long long>(std::chrono::milliseconds(options_.lowSpeedTime).count()));
+    }
 
     void finish(WebJob& job, int status, int code, const char* data, std::size_t length) {
         job.fetching = false;
@@ -240,10 +280,15 @@ private:
                 r.error = "the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
                 break;
             case kStalled:
-                r.error = "timed out: no data for " +
-                          std::to_string(std::max(options_.connectTimeout.count(),
-                                                  std::chrono::milliseconds(options_.lowSpeedTime).count())) +
-                          " ms";
+                r.error = "timed out: less than " + std::to_string(options_.lowSpeedLimit) +
+                          " bytes a second, or no answer for " + std::to_string(stallMs()) + " ms";
+                break;
+            case kOverdue:
+                r.error = "timed out: the download took longer than " +
+                          std::to_string(options_.transferDeadline.count()) + " s";
+                break;
+            case kInsecureRedirect:
+                r.error = "a redirect from https:// to an address that is not https:// is not followed";
                 break;
             case kNoMemory:
                 r.error = "out of memory for the body";
@@ -253,7 +298,13 @@ private:
                 break;
         }
         if (r.isError && code != kStatus) r.status = 0;
-        queue(job, std::move(r), code == kBody ? std::string(data, length) : std::string());
+        if (!r.isError && job.body == Body::Png && !png::looksWhole(std::string_view(data, length))) {
+            r.isError = true;
+            r.error = kNotAPicture;
+            r.status = 0;
+        }
+        std::string body = r.isError ? std::string() : std::string(data, length);
+        queue(job, std::move(r), std::move(body));
     }
 
     void queue(WebJob& job, DownloadResult r, std::string body) {
@@ -278,9 +329,9 @@ Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
 Downloader::Downloader(DownloaderOptions options) : options_(std::move(options)) {}
 Downloader::~Downloader() = default;
 
-Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd) {
+Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd, Body body) {
     if (!impl_) impl_ = std::make_unique<Impl>(options_);
-    return impl_->get(url, destination, std::move(onEnd));
+    return impl_->get(url, destination, std::move(onEnd), body);
 }
 
 void Downloader::pump() {

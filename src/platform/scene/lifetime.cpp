@@ -43,8 +43,8 @@ Handle Lifetime::onFrame(std::function<void(const FrameEvent&)> fn) {
 }
 
 Handle Lifetime::download(const std::string& url, const std::filesystem::path& destination,
-                          net::DownloadCallback onEnd) {
-    return untilEnd(services().downloader.get(url, destination, std::move(onEnd)));
+                          net::DownloadCallback onEnd, net::Body body) {
+    return untilEnd(services().downloader.get(url, destination, std::move(onEnd), body));
 }
 
 void Lifetime::alert(AlertOptions options) {

@@ -73,7 +73,7 @@ public:
     Handle tweenFrom(const NodePtr& node, TweenProps from, TweenOptions opt = {});
     Handle onFrame(std::function<void(const FrameEvent&)> fn);
     Handle download(const std::string& url, const std::filesystem::path& destination,
-                    net::DownloadCallback onEnd);
+                    net::DownloadCallback onEnd, net::Body body = net::Body::Any);
     /// Shows an alert; once the lifetime has ended, closing it calls nothing.
     void alert(AlertOptions options);
     /// The owner's physics world, made (and stepped every frame) on first use.

@@ -478,6 +478,129 @@ TEST_F(NetworkFaultTest, BodiesUpToTheCapAreStoredAndOneByteMoreIsNot) {
     }
 }
 
+// ------------------------------------------------------------ what is stored
+
+TEST_F(NetworkFaultTest, APngDownloadStoresOnlyAWholePngAndNoCodedBodyIsStored) {
+    using oxyra::net::Body;
+    using Then = FaultyServer::Then;
+    const std::string png = oxyra::test::testPng(40, 30);
+    const std::string login =
+        "<!DOCTYPE html><html><body><form>Log in to the guest Wi-Fi</form></body></html>";
+    const std::string gzipped = std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + png;  // the shape is enough
+    const auto ok = [&](const std::string& headers, const std::string& body, Then then = Then::HangUp) {
+        return FaultyServer::Reply{head("200 OK", headers) + body, then};
+    };
+    const auto length = [](const std::string& body) {
+        return "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    };
+    faulty.on("/portal", ok("Content-Type: text/html\r\n" + length(login), login));
+    struct Case {
+        std::string what;
+        FaultyServer::Reply reply;
+        Body body;
+        std::string errorMentions;  // empty: stored as sent
+    };
+    const std::vector<Case> cases = {
+        {"a whole PNG", ok(length(png), png), Body::Png, ""},
+        {"a whole PNG, its end told by the hang-up", ok("Connection: close\r\n", png), Body::Png, ""},
+        {"a login page after a redirect",
+         {head("302 Found", "Location: /portal\r\nContent-Length: 0\r\n")},
+         Body::Png,
+         oxyra::net::kNotAPicture},
+        {"an empty body", ok("Content-Length: 0\r\n", ""), Body::Png, oxyra::net::kNotAPicture},
+        {"cut by a closed connection, no length", ok("Connection: close\r\n", png.substr(0, 60)), Body::Png,
+         oxyra::net::kNotAPicture},
+        {"shorter than its length", ok(length(png), png.substr(0, 60)), Body::Png, "partial"},
+        {"gzip-coded", ok("Content-Encoding: gzip\r\n" + length(gzipped), gzipped), Body::Png,
+         "encoded (gzip)"},
+        // Any body, as the caller asked: but never a coded one.
+        {"a login page, any body", ok(length(login), login), Body::Any, ""},
+        {"gzip-coded, any body", ok("Content-Encoding: x-gzip\r\n" + length(gzipped), gzipped), Body::Any,
+         "encoded (x-gzip)"},
+        {"coded twice, any body",
+         ok("Content-Encoding: gzip\r\ncontent-encoding: br\r\n" + length(gzipped), gzipped), Body::Any,
+         "encoded (gzip,br)"},
+        {"identity, any body", ok("Content-Encoding: identity\r\n" + length(login), login), Body::Any, ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string path = "/case" + std::to_string(i);
+        faulty.on(path, c.reply);
+        writeFile(dir / "picture.png", "good old picture");
+        Results got;
+        downloader.get(faulty.url(path), dir / "picture.png", got.record(), c.body).detach();
+        ASSERT_TRUE(pumpUntil(downloader, [&] { return got.calls == 1; }));
+        const DownloadResult& r = got.byUrl.at(faulty.url(path));
+        EXPECT_EQ(r.isError, !c.errorMentions.empty()) << r.error;
+        if (c.errorMentions.empty()) {
+            EXPECT_EQ(r.status, 200);
+            EXPECT_EQ(readFile(dir / "picture.png"),
+                      c.reply.bytes.substr(c.reply.bytes.find("\r\n\r\n") + 4));
+        } else {
+            EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(readFile(dir / "picture.png"), "good old picture");
+        }
+        EXPECT_TRUE(partFiles(dir.path()).empty());
+    }
+    // Nothing asks for a coded body.
+    for (const auto& request : faulty.requests())
+        EXPECT_EQ(request.find("ccept-Encoding"), std::string::npos) << request;
+}
+
+TEST_F(NetworkFaultTest, ATricklingServerEndsInATimeout) {
+    using Then = FaultyServer::Then;
+    faulty.on("/trickle", {head("200 OK", "Content-Length: 100000\r\n"), Then::Trickle});
+    struct Case {
+        std::string what;
+        DownloaderOptions options;
+        std::string errorMentions;
+    };
+    DownloaderOptions slow;  // the app's 1 kB/s, over 1 s instead of 15
+    slow.lowSpeedTime = 1s;
+    DownloaderOptions overdue;  // a speed that passes, for longer than the deadline
+    overdue.lowSpeedLimit = 1;
+    overdue.transferDeadline = 1s;
+    const std::vector<Case> cases = {
+        {"too slow", slow, "Operation too slow"},
+        {"too long", overdue, "took longer than 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Downloader d(c.options);
+        Results got;
+        d.get(faulty.url("/trickle"), dir / "got", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 1; }));
+        const DownloadResult& r = got.byUrl.begin()->second;
+        EXPECT_TRUE(r.isError);
+        EXPECT_NE(r.error.find("imeout"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+        EXPECT_FALSE(fs::exists(dir / "got"));
+        EXPECT_TRUE(partFiles(dir.path()).empty());
+    }
+}
+
+TEST_F(DownloaderTest, WaitingForAFreeConnectionDoesNotCountAgainstTheDeadline) {
+    // One connection, two downloads of 1.2 s each: the second waits for the
+    // first and ends 2.4 s after it was started, within its 2 s all the same.
+    DownloaderOptions o;
+    o.maxHostConnections = 1;
+    o.transferDeadline = 2s;
+    Downloader d(o);
+    for (int i = 0; i < 2; ++i)
+        d.get(server.url("/paced/1200?n=" + std::to_string(i)), dir / ("f" + std::to_string(i)),
+              results.record())
+            .detach();
+    ASSERT_TRUE(pumpUntil(d, [&] { return results.calls == 2; }));
+    for (int i = 0; i < 2; ++i) {
+        const auto& r = results.byUrl.at(server.url("/paced/1200?n=" + std::to_string(i)));
+        EXPECT_FALSE(r.isError) << r.error;
+        EXPECT_EQ(readFile(r.file), testBody(10000, 1));
+    }
+    EXPECT_EQ(server.dataConnections(), 0u);
+}
+
 // ------------------------------------------------------------ file://
 
 TEST(DownloaderFiles, FileUrlsReadRegularFilesOnlyAndOnlyWhenAllowed) {
@@ -721,6 +844,43 @@ TEST_F(HttpsTest, CertificatesAreVerified) {
             fs::remove(dir / "next");
         }
         EXPECT_TRUE(partFiles(dir.path()).empty());
+    }
+}
+
+TEST_F(HttpsTest, RedirectsNeverLeaveHttps) {
+    DownloaderOptions o;
+    o.caBundle = cert().string();
+    Downloader d(o);
+    const auto via = [](const HttpTestServer& s, const std::string& target) {
+        return s.url("/redirect-to?url=" + httplib::detail::encode_query_param(target));
+    };
+    struct Case {
+        std::string what;
+        std::string url;
+        bool succeeds;
+    };
+    const std::vector<Case> cases = {
+        {"https to http", via(*server, plain.url("/data/4000/9")), false},
+        {"https to https", via(*server, server->url("/data/4000/9")), true},
+        {"http to https", via(plain, server->url("/data/4000/9")), true},
+        {"http to http", via(plain, plain.url("/data/4000/9")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int servedInTheClear = plain.dataServed;
+        Results got;
+        d.get(c.url, dir / "secure", got.record()).detach();
+        ASSERT_TRUE(pumpUntil(d, [&] { return got.calls == 1; }));
+        const auto& r = got.byUrl.at(c.url);
+        EXPECT_EQ(r.isError, !c.succeeds) << r.error;
+        if (c.succeeds) {
+            EXPECT_EQ(readFile(dir / "secure"), testBody(4000, 9));
+        } else {
+            EXPECT_NE(r.error.find("not supported"), std::string::npos) << r.error;
+            EXPECT_EQ(plain.dataServed, servedInTheClear) << "nothing was fetched in the clear";
+            EXPECT_FALSE(fs::exists(dir / "secure"));
+        }
+        fs::remove(dir / "secure");
     }
 }
 

@@ -9,9 +9,12 @@
 //   Hold    keep the connection open and send nothing more, until the
 //           client hangs up or the server goes
 //   Flood   send 'x' without end, until the client hangs up or the server goes
+//   Trickle send 'x' two bytes a second without end, until the client hangs
+//           up or the server goes
 //
 // A path without a reply gets an empty answer (HangUp at once). Every
 // connection has its own thread; the destructor stops and joins them all.
+// The request heads are kept, so that a test can read what was asked.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,19 +23,20 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace oxyra::test {
 
 class FaultyServer {
 public:
-    enum class Then { HangUp, Reset, Hold, Flood };
+    enum class Then { HangUp, Reset, Hold, Flood, Trickle };
     struct Reply {
         // A constructor, not an aggregate: GCC 12 at -O3 takes the strings of
         // a braced table of aggregates for uninitialised (a false warning).
@@ -71,6 +75,11 @@ public:
         std::lock_guard lock(mutex_);
         replies_[path] = std::move(reply);
     }
+    /// The heads of the requests so far, in the order they came.
+    std::vector<std::string> requests() const {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
 
 private:
     /// Waits up to a short while for `events` on `fd`: 1 ready, 0 not yet, -1 error.
@@ -105,6 +114,10 @@ private:
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0) return {};
             head.append(buf, static_cast<std::size_t>(n));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
         }
         const auto a = head.find(' '), b = head.find(' ', a + 1);
         return a == std::string::npos || b == std::string::npos ? std::string()
@@ -156,6 +169,19 @@ private:
                 while (open && !stop_) open = sendAll(fd, block.data(), block.size());
                 break;
             }
+            case Then::Trickle: {
+                auto next = std::chrono::steady_clock::now();
+                while (open && !stop_) {
+                    if (std::chrono::steady_clock::now() >= next) {
+                        open = sendAll(fd, "x", 1);
+                        next += std::chrono::milliseconds(500);
+                    }
+                    char c;  // a closed connection reads as end of file
+                    const int ready = wait(fd, POLLIN);
+                    open = open && (ready == 0 || (ready == 1 && ::recv(fd, &c, 1, 0) > 0));
+                }
+                break;
+            }
         }
         ::close(fd);
     }
@@ -163,8 +189,9 @@ private:
     int listenFd_ = -1;
     int port_ = -1;
     std::atomic<bool> stop_{false};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;  // guarded by mutex_
+    std::vector<std::string> heads_;        // guarded by mutex_
     std::thread acceptor_;
     std::vector<std::thread> connections_;  // the acceptor's, until it has ended
 };

@@ -10,6 +10,8 @@
 //   /truncated           promises 100000 bytes, sends 50000, hangs up
 //   /redirect/<n>        redirects n times, then 200 "landed"
 //   /redirect-to-file    redirects to a file:// URL
+//   /redirect-to?url=U   redirects to U
+//   /paced/<ms>          200, chunked: testBody(10000, 1) in ten pieces over <ms>
 //
 // Debian's cpp-httplib listens with a backlog of 5 and a pool of ~14 threads,
 // which makes many parallel connections stall in SYN retries; the server
@@ -20,8 +22,10 @@
 
 #include <httplib.h>
 #include <sys/socket.h>
+#include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -42,6 +46,33 @@ inline std::string testBody(std::size_t size, unsigned seed) {
         s[i] = static_cast<char>(x >> 24);
     }
     return s;
+}
+
+/// A real PNG of `width` x `height` grey pixels (each row a gradient), made
+/// with zlib: what a course picture is to the downloader.
+inline std::string testPng(std::uint32_t width, std::uint32_t height) {
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        const auto crc =
+            ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return be32(static_cast<std::uint32_t>(data.size())) + body + be32(static_cast<std::uint32_t>(crc));
+    };
+    std::string rows;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows += '\0';  // no filter
+        for (std::uint32_t x = 0; x < width; ++x) rows += static_cast<char>((x + y) & 0xFF);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    const std::string header = be32(width) + be32(height) + std::string("\x08\0\0\0\0", 5);  // 8-bit grey
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
 class HttpTestServer {
@@ -174,6 +205,22 @@ private:
         });
         s.Get("/redirect-to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
+        });
+        s.Get("/redirect-to", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("url"));
+        });
+        s.Get(R"(/paced/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const auto gap = std::chrono::milliseconds(std::stoi(req.matches[1]) / 10);
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [gap](std::size_t offset, httplib::DataSink& sink) {
+                                                 const std::string body = testBody(10000, 1);
+                                                 if (offset >= body.size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::this_thread::sleep_for(gap);
+                                                 return sink.write(body.data() + offset, 1000);
+                                             });
         });
     }
 

@@ -38,9 +38,9 @@ void ContentScene::buildPage() {
         return;
     }
     for (const PageImage& image : entry_->imagesFor(folder_)) {
-        const auto name = localImageName(image.img, folder_);
+        const auto name = pageImageName(ctx, image.img, folder_);
         if (!name) continue;  // not a course image path: nothing to show or fetch
-        if (isPresent(ctx, *name)) {
+        if (isPresent(ctx, *name, folder_)) {
             ctx.log("Getting file from local file system: " + *name);
         } else {
             ctx.log("Getting file from CDN: " + *name);

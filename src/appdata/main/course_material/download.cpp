@@ -29,9 +29,9 @@ void DownloadScene::buildJobList() {
     for (const auto* list : {&catalogue.mainMenu, &catalogue.bloodGas})
         for (const CatalogueEntry& entry : *list)
             for (const PageImage& image : entry.imagesFor(folder)) {
-                const auto name = localImageName(image.img, folder);
+                const auto name = pageImageName(ctx, image.img, folder);
                 if (!name) continue;  // not a course image path: nothing to fetch
-                if (isPresent(ctx, *name)) {
+                if (isPresent(ctx, *name, folder)) {
                     ctx.log("Skipping download of : " + *name);
                     continue;
                 }

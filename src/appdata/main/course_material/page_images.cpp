@@ -1,8 +1,10 @@
 #include "appdata/main/course_material/page_images.hpp"
 
 #include <string_view>
+#include <system_error>
 
 #include "appdata/common/helper.hpp"
+#include "platform/system/png_header.hpp"
 
 namespace oxyra::appdata::course_material {
 
@@ -19,6 +21,9 @@ bool endsWith(std::string_view s, std::string_view end) {
 /// no backslash or NUL (a name that is one folder on every system).
 bool isPlainRelativePath(std::string_view path) {
     if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    // The transfer library decodes %XX in a URL: "%2e%2e" would reach the
+    // server as "..", and no course file has a "%" in its name.
+    if (path.find('%') != std::string_view::npos) return false;
     std::size_t i = 0;
     while (i <= path.size()) {
         std::size_t j = path.find('/', i);
@@ -28,6 +33,22 @@ bool isPlainRelativePath(std::string_view path) {
         i = j + 1;
     }
     return true;
+}
+
+/// Whether a file of the image does not stand in the way of drawing it: there
+/// is none, or it is a whole PNG. A stored file that is no whole PNG is
+/// removed, so that it is fetched again; anything else under the name (a
+/// folder) is left alone.
+bool keepOrRemove(const AppContext& ctx, const std::string& name) {
+    const std::filesystem::path file = ctx.rt.paths.resolve(name, BaseDir::Documents);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return true;
+    if (!std::filesystem::is_regular_file(status)) return false;
+    if (png::fileLooksWhole(file)) return true;
+    ctx.log("Removing damaged file: " + name);
+    std::filesystem::remove(file, ec);
+    return false;
 }
 
 /// `name` with its ending `from` replaced by `to` (the caller checked the ending).
@@ -49,6 +70,13 @@ std::optional<std::string> localImageName(const std::string& img, const std::str
     return name;
 }
 
+std::optional<std::string> pageImageName(const AppContext& ctx, const std::string& img,
+                                         const std::string& folder) {
+    auto name = localImageName(img, folder);
+    if (!name) ctx.log("Not a course image: " + img);
+    return name;
+}
+
 std::string serverUrl(const std::string& baseUrl, const std::string& localName) {
     return baseUrl + localName;
 }
@@ -62,8 +90,12 @@ std::string variantName(const std::string& localName, const std::string& folder)
     return localName;
 }
 
-bool isPresent(const AppContext& ctx, const std::string& localName) {
-    return helper::fileExists(ctx, localName, BaseDir::Documents);
+bool isPresent(const AppContext& ctx, const std::string& localName, const std::string& folder) {
+    // Both are judged (and a damaged one removed) even when the first fails:
+    // the fetch replaces both.
+    const bool own = keepOrRemove(ctx, localName) && helper::fileExists(ctx, localName, BaseDir::Documents);
+    const bool variant = keepOrRemove(ctx, variantName(localName, folder));
+    return own && variant;
 }
 
 void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,
@@ -74,7 +106,7 @@ void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& 
     const std::filesystem::path documents = std::filesystem::absolute(ctx.rt.paths.documents, ec);
     for (auto& job : jobs) {
         ctx.log("Download: " + job.cdnImg + " to " + job.localImg);
-        job.requestId = owner.download(job.cdnImg, documents / job.localImg, onEnd);
+        job.requestId = owner.download(job.cdnImg, documents / job.localImg, onEnd, net::Body::Png);
     }
 }
 

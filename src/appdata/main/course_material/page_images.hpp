@@ -9,9 +9,13 @@
 //   variant          the next resolution up: ".png" -> "@2x.png" (iphone),
 //                    "@2x.png" -> "@4x.png" (ipad), in both names
 //
-// An image is present when a file of its local name is in the documents
-// folder; its variant is never looked for. A missing image is fetched as two
-// downloads, its own name first, then its variant.
+// An image is present when a whole PNG of its local name is in the documents
+// folder, and its variant, when there is a file of that name, is one too (the
+// drawing takes whichever the screen wants). A missing variant is never
+// looked for. A stored file that is no whole PNG (damaged, or an error page
+// that an older version stored) is removed, and the image counts as missing.
+// A missing image is fetched as two downloads, its own name first, then its
+// variant; each is stored only when it brings a whole PNG.
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +30,15 @@ std::string imageFolder(const std::string& deviceClass);
 
 /// The local name of a catalogue path in an image folder. Nothing when the
 /// path is not of the catalogue's form (outside "images/course_material/",
-/// not a ".png", or with empty, "." or ".." parts), so that a damaged
-/// catalogue can never make the app write outside its course folder.
+/// not a ".png", with empty, "." or ".." parts, or with a "%", which the
+/// server URL would decode: "%2e%2e" is ".." once it is on the network), so
+/// that a damaged catalogue can never make the app read or write outside its
+/// course folder.
 std::optional<std::string> localImageName(const std::string& img, const std::string& folder);
+
+/// localImageName() that logs a path it refuses ("Not a course image: IMG").
+std::optional<std::string> pageImageName(const AppContext& ctx, const std::string& img,
+                                         const std::string& folder);
 
 /// The server URL of a local name.
 std::string serverUrl(const std::string& baseUrl, const std::string& localName);
@@ -36,8 +46,10 @@ std::string serverUrl(const std::string& baseUrl, const std::string& localName);
 /// The variant of a local name (the same change makes its server URL).
 std::string variantName(const std::string& localName, const std::string& folder);
 
-/// Whether the image is in the documents folder under its local name.
-bool isPresent(const AppContext& ctx, const std::string& localName);
+/// Whether the image is in the documents folder under its local name (see
+/// above). Removes the files of the image that are no whole PNG ("Removing
+/// damaged file: NAME" each), which then counts as missing.
+bool isPresent(const AppContext& ctx, const std::string& localName, const std::string& folder);
 
 /// One download: the server URL into the local name, and its handle once started.
 struct DownloadJob {
@@ -47,7 +59,8 @@ struct DownloadJob {
 };
 
 /// Starts every job, in order, into the documents folder ("Download: URL to
-/// NAME" each), keeping its handle in the job; all of them run at once.
+/// NAME" each), keeping its handle in the job; all of them run at once. A job
+/// that brings anything but a whole PNG fails and stores nothing.
 void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,
                     const net::DownloadCallback& onEnd);
 

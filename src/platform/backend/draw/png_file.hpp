@@ -17,10 +17,9 @@
 #include <filesystem>
 #include <string>
 
-namespace oxyra::png {
+#include "platform/system/png_header.hpp"  // kMaxSide
 
-/// Pictures wider or taller than this are refused: no screen needs them.
-inline constexpr unsigned kMaxSide = 16384;
+namespace oxyra::png {
 
 /// The picture in a new ARGB8888 surface with straight alpha (the caller frees
 /// it), or null with the reason in `error`.
