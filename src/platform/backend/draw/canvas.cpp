@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include "platform/backend/draw/png_file.hpp"
 #include "platform/backend/draw/raster.hpp"
@@ -22,6 +25,19 @@ SDL_Color toSdl(Color c, float alpha) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(alpha)};
 }
 
+/// Decoded pictures and texts are blocks of hundreds of kilobytes to
+/// megabytes. glibc serves such blocks from mapped memory only until the
+/// first one is freed, then raises its threshold and takes them from the heap,
+/// where a freed picture in the middle stays resident: reading the course
+/// kept some 10 MB more than the pictures held. A fixed threshold keeps every
+/// large block mapped, so an evicted picture gives its memory back at once.
+void giveLargeBlocksBack() {
+#ifdef __GLIBC__
+    static const bool once = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+    (void)once;
+#endif
+}
+
 }  // namespace
 
 fs::path chooseImageVariant(const fs::path& plain, float ppu,
@@ -36,10 +52,14 @@ fs::path chooseImageVariant(const fs::path& plain, float ppu,
 }
 
 Canvas::Canvas(SDL_Renderer* renderer, const Paths& paths, float ppu)
-    : renderer_(renderer), paths_(paths), ppu_(ppu) {}
+    : renderer_(renderer), paths_(paths), ppu_(ppu) {
+    giveLargeBlocksBack();
+}
 
 Canvas::Canvas(SDL_Surface* target, const Paths& paths, float ppu)
-    : target_(target), paths_(paths), ppu_(ppu) {}
+    : target_(target), paths_(paths), ppu_(ppu) {
+    giveLargeBlocksBack();
+}
 
 Canvas::~Canvas() {
     for (auto& [k, e] : texts_) e.pixels.release();
