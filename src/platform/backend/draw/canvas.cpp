@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include "platform/backend/draw/png_file.hpp"
 #include "platform/backend/draw/raster.hpp"
@@ -22,6 +25,19 @@ SDL_Color toSdl(Color c, float alpha) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(alpha)};
 }
 
+/// Decoded pictures and texts are blocks of hundreds of kilobytes to
+/// megabytes. glibc serves such blocks from mapped memory only until the
+/// first one is freed, then raises its threshold and takes them from the heap,
+/// where a freed picture in the middle stays resident: reading the course
+/// kept some 10 MB more than the pictures held. A fixed threshold keeps every
+/// large block mapped, so an evicted picture gives its memory back at once.
+void giveLargeBlocksBack() {
+#ifdef __GLIBC__
+    static const bool once = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+    (void)once;
+#endif
+}
+
 }  // namespace
 
 fs::path chooseImageVariant(const fs::path& plain, float ppu,
@@ -36,18 +52,20 @@ fs::path chooseImageVariant(const fs::path& plain, float ppu,
 }
 
 Canvas::Canvas(SDL_Renderer* renderer, const Paths& paths, float ppu)
-    : renderer_(renderer), paths_(paths), ppu_(ppu) {}
-
-Canvas::Canvas(SDL_Surface* target, const Paths& paths, float ppu)
-    : target_(target), paths_(paths), ppu_(ppu) {}
-
-Canvas::~Canvas() {
-    for (auto& m : images_)
-        for (auto& [k, p] : m) release(p);
-    for (auto& [k, e] : texts_) release(e.pixels);
+    : renderer_(renderer), paths_(paths), ppu_(ppu) {
+    giveLargeBlocksBack();
 }
 
-Canvas::Pixels Canvas::upload(SDL_Surface* s) {
+Canvas::Canvas(SDL_Surface* target, const Paths& paths, float ppu)
+    : target_(target), paths_(paths), ppu_(ppu) {
+    giveLargeBlocksBack();
+}
+
+Canvas::~Canvas() {
+    for (auto& [k, e] : texts_) e.pixels.release();
+}
+
+Pixels Canvas::upload(SDL_Surface* s) {
     Pixels p;
     if (!s) return p;
     if (renderer_) {
@@ -57,12 +75,6 @@ Canvas::Pixels Canvas::upload(SDL_Surface* s) {
         p.surface = raster::premultiplied(s);
     }
     return p;
-}
-
-void Canvas::release(Pixels& p) {
-    if (p.texture) SDL_DestroyTexture(p.texture);
-    if (p.surface) SDL_FreeSurface(p.surface);
-    p = {};
 }
 
 void Canvas::clear(Color c) {
@@ -78,6 +90,8 @@ void Canvas::clear(Color c) {
 SDL_Surface* Canvas::renderOffscreen(int w, int h, const std::function<void()>& draw) {
     const auto savedClip = clip_;
     clip_.reset();
+    const bool outer = !offscreen_;
+    offscreen_ = true;
     SDL_Surface* out = nullptr;
     if (renderer_) {
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -110,7 +124,20 @@ SDL_Surface* Canvas::renderOffscreen(int w, int h, const std::function<void()>& 
     }
     clip_ = savedClip;
     applyClip();
+    if (outer) forgetSnapshotPixels();
     return out;
+}
+
+void Canvas::forgetSnapshotPixels() {
+    offscreen_ = false;
+    for (const auto& [base, path] : snapshotPictures_) pictures_.erase(base, path);
+    for (const auto& key : snapshotTexts_)
+        if (auto it = texts_.find(key); it != texts_.end()) {
+            it->second.pixels.release();
+            texts_.erase(it);
+        }
+    snapshotPictures_.clear();
+    snapshotTexts_.clear();
 }
 
 namespace {
@@ -181,9 +208,8 @@ void Canvas::fillBox(const Affine& m, float w, float h, Color c, float alpha) {
     quad(m, w, h, nullptr, c, alpha);
 }
 
-const Canvas::Pixels* Canvas::imagePixels(const std::string& path, BaseDir base) {
-    auto& cache = images_[static_cast<std::size_t>(base)];
-    if (auto it = cache.find(path); it != cache.end()) return it->second ? &it->second : nullptr;
+const Pixels* Canvas::imagePixels(const std::string& path, BaseDir base) {
+    if (const Pixels* cached = pictures_.find(base, path)) return *cached ? cached : nullptr;
     if (base == BaseDir::Resource) requested_.insert(path);
     const fs::path file = chooseImageVariant(paths_.resolve(path, base), ppu_, [](const fs::path& p) {
         std::error_code ec;
@@ -204,13 +230,14 @@ const Canvas::Pixels* Canvas::imagePixels(const std::string& path, BaseDir base)
             SDL_FreeSurface(s);
         }
     }
-    Pixels& stored = cache[path] = px;
+    const Pixels& stored = pictures_.insert(base, path, px);
+    if (offscreen_) snapshotPictures_.emplace_back(base, path);
     if (!px) missing_.insert(path);
     return px ? &stored : nullptr;
 }
 
 void Canvas::forgetMissingImages() {
-    for (auto& cache : images_) std::erase_if(cache, [](const auto& entry) { return !entry.second; });
+    pictures_.forgetMissing();
     missing_.clear();
 }
 
@@ -267,8 +294,8 @@ void colourize(SDL_Surface* s, SDL_Color c) {
 }
 }  // namespace
 
-const Canvas::Pixels* Canvas::textPixels(const std::string& key, const TextStyle& style, TextEngine& engine,
-                                         Color c) {
+const Pixels* Canvas::textPixels(const std::string& key, const TextStyle& style, TextEngine& engine,
+                                 Color c) {
     // The colour is baked into the texture: an unmodulated blit is several
     // times faster than a colour-modulated one in the software renderer.
     const SDL_Color col = toSdl(c, 1);
@@ -282,11 +309,12 @@ const Canvas::Pixels* Canvas::textPixels(const std::string& key, const TextStyle
         Pixels px = upload(s.get());
         if (!px) return nullptr;
         if (recolour) {
-            release(it->second.pixels);
+            it->second.pixels.release();
             it->second.pixels = px;
             it->second.colour = col;
         } else {
             it = texts_.emplace(key, TextEntry{px, col, frame_}).first;
+            if (offscreen_) snapshotTexts_.push_back(key);
         }
     }
     it->second.lastUsed = frame_;
@@ -330,12 +358,13 @@ void Canvas::applyClip() {
 }
 
 void Canvas::endFrame() {
+    pictures_.endFrame();
     ++frame_;
     if (frame_ % 120 != 0) return;
     // A text not drawn for two seconds is probably gone; its texture goes too.
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 120) {
-            release(it->second.pixels);
+            it->second.pixels.release();
             it = texts_.erase(it);
         } else {
             ++it;

@@ -4,11 +4,10 @@
 // either through an SDL renderer (a window: SDL_RenderGeometry carries any
 // affine transform) or, headless, straight into a surface with the built-in
 // rasteriser, which is several times faster than SDL's software triangles.
-// It caches decoded pictures and rendered texts by what determines their
-// pixels, so a frame that changes nothing uploads nothing.
+// It caches decoded pictures (within a budget of bytes, picture_cache.hpp)
+// and rendered texts by what determines their pixels, so a frame that changes
+// nothing uploads nothing.
 #include <SDL.h>
-
-#include <array>
 
 #include <filesystem>
 #include <functional>
@@ -16,9 +15,11 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-
+#include <utility>
 #include <vector>
 
+#include "platform/backend/draw/picture_cache.hpp"
+#include "platform/backend/draw/pixels.hpp"
 #include "platform/display/painter.hpp"
 
 namespace oxyra {
@@ -46,7 +47,9 @@ public:
     /// Paints the whole target opaque.
     void clear(Color c);
     /// Runs `draw` into a fresh transparent target of w x h pixels and returns
-    /// it (straight alpha; the caller frees it), or null.
+    /// it (straight alpha; the caller frees it), or null. Pictures and texts
+    /// it alone decoded are freed with it: a snapshot is taken once, and the
+    /// screen does not show them.
     SDL_Surface* renderOffscreen(int w, int h, const std::function<void()>& draw);
 
     void fillBox(const Affine& m, float w, float h, Color c, float alpha) override;
@@ -57,8 +60,13 @@ public:
     void pushClip(const Affine& m, const Bounds& box) override;
     void popClip() override;
 
-    /// Call once per drawn frame; evicts text textures unused for a while.
+    /// Call once per drawn frame, once it is on screen; evicts text textures
+    /// unused for a while and pictures beyond the budget that it does not show.
     void endFrame();
+
+    /// The bytes of decoded pictures kept beyond those on screen (PictureCache).
+    void setPictureBudget(std::size_t bytes) { pictures_.setBudget(bytes); }
+    [[nodiscard]] std::size_t pictureBytes() const { return pictures_.bytes(); }
 
     /// The SDL renderer, or null when drawing into a surface.
     [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
@@ -72,26 +80,15 @@ public:
     /// (pictures added after start: a browser fetches most of them once the
     /// first screen is up).
     void forgetMissingImages();
-    [[nodiscard]] std::size_t cachedTextures() const {
-        std::size_t n = texts_.size();
-        for (const auto& m : images_) n += m.size();
-        return n;
-    }
+    [[nodiscard]] std::size_t cachedTextures() const { return texts_.size() + pictures_.size(); }
 
 private:
-    /// Uploaded pixels: a texture of the renderer, or a premultiplied surface.
-    struct Pixels {
-        SDL_Texture* texture = nullptr;
-        SDL_Surface* surface = nullptr;
-        explicit operator bool() const { return texture || surface; }
-    };
     struct TextEntry {
         Pixels pixels;
         SDL_Color colour{};  // baked into the pixels
         std::uint64_t lastUsed = 0;
     };
     Pixels upload(SDL_Surface* s);
-    static void release(Pixels& p);
     const Pixels* imagePixels(const std::string& path, BaseDir base);
     const Pixels* textPixels(const std::string& key, const TextStyle& style, TextEngine& engine, Color c);
     void quad(const Affine& m, float w, float h, const Pixels* px, Color c, float alpha);
@@ -102,15 +99,19 @@ private:
     /// the rasteriser's own path.
     [[nodiscard]] bool offTarget(const Affine& m, float w, float h) const;
     void applyClip();
+    /// Frees what the snapshot just taken decoded for itself alone.
+    void forgetSnapshotPixels();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;
     const Paths& paths_;
     float ppu_;
-    /// By base folder, then path; empty pixels = known missing. Looked up
-    /// every frame, so without building a key.
-    std::array<std::unordered_map<std::string, Pixels>, 3> images_;
+    PictureCache pictures_;
     std::unordered_map<std::string, TextEntry> texts_;
+    /// While a snapshot draws: what it decoded that was not cached before.
+    bool offscreen_ = false;
+    std::vector<std::pair<BaseDir, std::string>> snapshotPictures_;
+    std::vector<std::string> snapshotTexts_;
     std::set<std::string> missing_, requested_;
     std::uint64_t frame_ = 0;
     std::optional<SDL_Rect> clip_;
