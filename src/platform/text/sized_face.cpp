@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 
@@ -25,34 +26,51 @@ Uint8 over(Uint8 a, Uint8 da) {
 
 }  // namespace
 
-std::unique_ptr<SizedFace> SizedFace::open(FreeTypePtr library, const void* data, std::size_t size, long index,
-                                           int pixelSize) {
-    if (!library || !data || size == 0 || pixelSize <= 0) return nullptr;
+SharedFace SizedFace::openFace(FreeTypePtr library, std::shared_ptr<const void> bytes, const void* data,
+                               std::size_t size, long index) {
+    if (!library || !data || size == 0) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library.get(), static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), index,
                            &face) != 0)
         return nullptr;
-    if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+    if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
         return nullptr;
     }
-    return std::unique_ptr<SizedFace>(new SizedFace(std::move(library), face));
+    // The deleter holds the library and the bytes, so both outlive the face.
+    return SharedFace(face, [library = std::move(library), bytes = std::move(bytes)](FT_Face f) { FT_Done_Face(f); });
 }
 
-SizedFace::SizedFace(FreeTypePtr library, FT_FaceRec_* face) : library_(std::move(library)), face_(face) {
+std::unique_ptr<SizedFace> SizedFace::open(SharedFace face, int pixelSize) {
+    if (!face || pixelSize <= 0) return nullptr;
+    FT_Size size = nullptr;
+    if (FT_New_Size(face.get(), &size) != 0) return nullptr;
+    if (FT_Activate_Size(size) != 0 || FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+        FT_Done_Size(size);
+        return nullptr;
+    }
+    return std::unique_ptr<SizedFace>(new SizedFace(std::move(face), size));
+}
+
+SizedFace::SizedFace(SharedFace face, FT_SizeRec_* size) : shared_(std::move(face)), face_(shared_.get()), size_(size) {
     // The font's own ascender and line gap, scaled and rounded up: a line is
     // as tall as the font was designed, whatever its hinting does.
-    const FT_Fixed scale = face_->size->metrics.y_scale;
+    const FT_Fixed scale = size_->metrics.y_scale;
     ascent_ = ceilPixels(FT_MulFix(face_->ascender, scale));
     lineSkip_ = ceilPixels(FT_MulFix(face_->height, scale));
 }
 
-SizedFace::~SizedFace() { FT_Done_Face(face_); }
+SizedFace::~SizedFace() { FT_Done_Size(size_); }
+
+void SizedFace::use() {
+    if (face_->size != size_) FT_Activate_Size(size_);
+}
 
 bool SizedFace::provides(char32_t cp) const { return FT_Get_Char_Index(face_, cp) != 0; }
 
 const SizedFace::Metrics& SizedFace::metrics(unsigned glyph) {
     auto [it, added] = metrics_.try_emplace(glyph);
+    if (added) use();
     if (added && FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) == 0) {
         const FT_Glyph_Metrics& m = face_->glyph->metrics;
         it->second = {face_->glyph->advance.x, m.horiBearingX, m.horiBearingX + m.width};
@@ -87,12 +105,14 @@ SizedFace::Extent SizedFace::walk(std::string_view utf8, Each&& each) {
 }
 
 int SizedFace::width(std::string_view utf8) {
+    use();
     const Extent e = walk(utf8, [](FT_UInt, long) {});
     return ceilPixels(e.right - e.left);
 }
 
 void SizedFace::draw(std::string_view utf8, SDL_Surface* box, int x, int top) {
     if (!box || box->format->BytesPerPixel != 4) return;
+    use();
     // The left edge of the ink lies at x: pens start that far in.
     const Extent e = walk(utf8, [](FT_UInt, long) {});
     const long origin = static_cast<long>(x) * 64 - e.left;

@@ -16,7 +16,11 @@
 // start) widens the line so nothing is cut. Glyph advances are cached, so
 // measuring the many trial lines of a paragraph loads each glyph once.
 //
-// The face reads the font's bytes in place: they must outlive it.
+// One FreeType face of a font serves every size drawn from it, each size an
+// FT_Size of its own made current before use: a CJK face's tables are most
+// of a megabyte, a size a few hundred bytes, so the sizes a long session
+// comes to use cost next to nothing. The face reads the font's bytes in
+// place and keeps them alive.
 #include <SDL.h>
 
 #include <cstddef>
@@ -27,15 +31,22 @@
 #include "platform/text/freetype_library.hpp"
 
 struct FT_FaceRec_;
+struct FT_SizeRec_;
 
 namespace oxyra {
 
+/// One face of a font file, shared by the sizes opened from it.
+using SharedFace = std::shared_ptr<FT_FaceRec_>;
+
 class SizedFace {
 public:
-    /// Face `index` of the font in `data`, at `pixelSize` pixels to the em;
-    /// null when FreeType cannot read it.
-    static std::unique_ptr<SizedFace> open(FreeTypePtr library, const void* data, std::size_t size, long index,
-                                           int pixelSize);
+    /// Face `index` of the scalable font in the `size` bytes at `data`, which
+    /// `bytes` keeps alive for as long as the face lives; null when FreeType
+    /// cannot read it.
+    static SharedFace openFace(FreeTypePtr library, std::shared_ptr<const void> bytes, const void* data,
+                               std::size_t size, long index);
+    /// `face` at `pixelSize` pixels to the em; null on failure.
+    static std::unique_ptr<SizedFace> open(SharedFace face, int pixelSize);
     ~SizedFace();
     SizedFace(const SizedFace&) = delete;
     SizedFace& operator=(const SizedFace&) = delete;
@@ -65,14 +76,18 @@ private:
         long left = 0;   ///< 26.6, at most 0: how far the ink reaches left of the pen's start
         long right = 0;  ///< 26.6: the pen's end or the ink's right edge, whichever is further
     };
-    SizedFace(FreeTypePtr library, FT_FaceRec_* face);
+    SizedFace(SharedFace face, FT_SizeRec_* size);
+    /// Makes this size the face's current one: every call that measures or
+    /// draws starts with it.
+    void use();
     const Metrics& metrics(unsigned glyph);
     /// Calls each(glyph, pen) for the line's glyphs, pen in 26.6 from the start.
     template <class Each>
     Extent walk(std::string_view utf8, Each&& each);
 
-    FreeTypePtr library_;  // declared first: outlives the face
+    SharedFace shared_;  // declared first: outlives the size
     FT_FaceRec_* face_;
+    FT_SizeRec_* size_;
     int lineSkip_ = 0, ascent_ = 0;
     std::unordered_map<unsigned, Metrics> metrics_;
 };

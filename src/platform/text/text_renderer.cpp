@@ -72,6 +72,20 @@ std::shared_ptr<const TextRenderer::FontFile> TextRenderer::fontFile(const std::
     return f;
 }
 
+SharedFace TextRenderer::sharedFace(const FontFace& face) {
+    const std::pair<std::string, int> key{face.file.string(), face.index};
+    if (auto it = faces_.find(key); it != faces_.end())
+        if (SharedFace f = it->second.lock()) return f;
+    if (!freetype_) freetype_ = sharedFreeType();
+    std::shared_ptr<const FontFile> file = fontFile(key.first);
+    if (!file) return nullptr;
+    const void* data = file->data();
+    const auto size = static_cast<std::size_t>(file->size());
+    SharedFace f = SizedFace::openFace(freetype_, std::move(file), data, size, face.index);
+    if (f) faces_[key] = f;
+    return f;
+}
+
 TextRenderer::TextRenderer(FontCatalog::Options fonts) : catalog_(std::move(fonts)) {}
 TextRenderer::~TextRenderer() = default;
 
@@ -81,11 +95,7 @@ SizedFace* TextRenderer::font(const FontFace& face, int pixelSize) {
         it->second.lastUse = ++useCounter_;
         return it->second.face.get();
     }
-    if (!freetype_) freetype_ = sharedFreeType();
-    std::shared_ptr<const FontFile> file = fontFile(std::get<0>(key));
-    if (!file) return nullptr;
-    std::unique_ptr<SizedFace> opened =
-        SizedFace::open(freetype_, file->data(), static_cast<std::size_t>(file->size()), face.index, pixelSize);
+    std::unique_ptr<SizedFace> opened = SizedFace::open(sharedFace(face), pixelSize);
     if (!opened) return nullptr;
     if (fonts_.size() >= kMaxOpenFonts) {
         const auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
@@ -94,7 +104,7 @@ SizedFace* TextRenderer::font(const FontFace& face, int pixelSize) {
         fonts_.erase(oldest);
     }
     SizedFace* raw = opened.get();
-    fonts_.emplace(std::move(key), OpenFont{std::move(file), std::move(opened), ++useCounter_});
+    fonts_.emplace(std::move(key), OpenFont{std::move(opened), ++useCounter_});
     return raw;
 }
 

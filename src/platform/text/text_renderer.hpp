@@ -27,9 +27,12 @@
 #include "platform/text/font_catalog.hpp"
 #include "platform/text/freetype_library.hpp"
 
+struct FT_FaceRec_;
+
 namespace oxyra {
 
 class SizedFace;
+using SharedFace = std::shared_ptr<FT_FaceRec_>;  // one face of a font file (sized_face.hpp)
 
 struct TextRequest {
     std::string_view text;                 ///< UTF-8; invalid bytes are drawn as U+FFFD
@@ -80,24 +83,27 @@ public:
 
     FontCatalog& catalog() { return catalog_; }
 
-    /// How many fonts stay open at once; the least recently used is closed.
+    /// How many font sizes stay open at once; the least recently used is
+    /// closed, and a face with no size open with it.
     static constexpr std::size_t kMaxOpenFonts = 32;
 
 private:
     using FontKey = std::tuple<std::string, int, int>;  // file, face index, pixel size
-    class FontFile;  // a font file's bytes in memory, shared by every size opened from it
+    class FontFile;  // a font file's bytes in memory, shared by every face opened from it
     struct OpenFont {
-        std::shared_ptr<const FontFile> file;  // declared first: outlives the face
-        std::unique_ptr<SizedFace> face;
+        std::unique_ptr<SizedFace> face;  // holds its shared face, which holds the bytes
         std::uint64_t lastUse = 0;
     };
 
     SizedFace* font(const FontFace& face, int pixelSize);
+    /// The face of the font file, opened once for all its sizes.
+    SharedFace sharedFace(const FontFace& face);
     std::shared_ptr<const FontFile> fontFile(const std::string& path);
 
     FreeTypePtr freetype_;  // started with the first face; first member: freed after every face
     FontCatalog catalog_;
     std::map<std::string, std::weak_ptr<const FontFile>> files_;
+    std::map<std::pair<std::string, int>, std::weak_ptr<FT_FaceRec_>> faces_;  // file, face index
     std::map<FontKey, OpenFont> fonts_;
     std::uint64_t useCounter_ = 0;
 };

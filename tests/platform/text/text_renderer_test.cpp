@@ -95,6 +95,32 @@ TEST_F(TextRendererTest, LatinTextIsKerned) {
     EXPECT_LT(width("AV"), width("A") + width("V") - 1);
 }
 
+// The sizes of one font share its face, each made current as it is used: texts
+// at sizes taken in turn measure and draw exactly as each size does in a
+// renderer of its own (a size left current from the last text would give the
+// wrong advances, kerning or glyph bitmaps).
+TEST_F(TextRendererTest, SizesTakenInTurnDrawAsEachAlone) {
+    auto shot = [](TextRenderer& r, const char* text, float size) {
+        const auto l = r.layout({text, "Imago-Book", size, 0, TextAlign::Left, 1});
+        EXPECT_TRUE(l) << text;
+        const TextSurfacePtr s = l ? r.rasterize(*l) : nullptr;
+        std::string pixels;
+        if (s)
+            for (int y = 0; y < s->h; ++y)
+                pixels.append(static_cast<const char*>(s->pixels) + y * s->pitch, static_cast<std::size_t>(s->w) * 4);
+        return std::make_tuple(l ? l->lineWidthsPx : std::vector<int>{}, l ? l->lineSkipPx : 0, pixels);
+    };
+    for (const char* text : {"AVATAR Wolf", "\xe9\x87\x9d\xe3\x81\xa8\xe6\xa4\x9c\xe4\xbd\x93"}) {
+        for (float size : {12.0f, 31.0f, 64.0f}) {
+            TextRenderer alone{FontCatalog::Options{}};
+            const auto expected = shot(alone, text, size);
+            // Another size of the same face in between, then this one again.
+            shot(renderer, text, size == 12.0f ? 64.0f : 12.0f);
+            EXPECT_EQ(shot(renderer, text, size), expected) << text << " at " << size;
+        }
+    }
+}
+
 // Ink that reaches past the pen (the hook of a "j" left of its start, an "f"
 // leaning out at the end) widens the box instead of being cut off.
 TEST_F(TextRendererTest, OverhangingInkIsNotCut) {
