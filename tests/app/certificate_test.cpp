@@ -97,7 +97,20 @@ struct Certificate {
         app->tapNode(*scene().nameLabel());
         app->type(name);
     }
-    void email() { app->tapNode(*scene().emailButton()); }
+    /// Taps "Email Certificate"; the composer answers in the next frame.
+    void email() {
+        app->tapNode(*scene().emailButton());
+        app->frame();
+    }
+    /// Runs frames until a mail program started by the desktop's composer
+    /// has ended and been heard (a few seconds of real time at most).
+    void settleMail() {
+        for (int i = 0; i < 500 && app->rt().system->waiting(); ++i) {
+            app->frame();
+            if (app->rt().system->waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(app->rt().system->waiting());
+    }
     const AlertOptions* alert() { return app->rt().alerts.current(); }
 
     AppHarness app;
@@ -501,6 +514,14 @@ protected:
     void useDesktop(Certificate& g, const fs::path& drafts) {
         g.app->rt().system = std::make_unique<DesktopServices>(drafts);
     }
+    /// A stand-in xdg-email first on PATH: `body` is its shell script.
+    void fakeXdgEmail(const std::string& body) {
+        const fs::path bin = dir / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "xdg-email") << "#!/bin/sh\n" << body << "\n";
+        ::chmod((bin / "xdg-email").c_str(), 0755);
+        ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    }
     TempDir dir;
 
 private:
@@ -509,24 +530,18 @@ private:
 
 TEST_F(DesktopMail, TheNameReachesTheMailProgramAsOneArgument) {
     // A stand-in xdg-email that writes each argument it got, NUL-terminated.
-    const fs::path bin = dir / "bin", out = dir / "args", marker = dir / "marker";
-    fs::create_directories(bin);
-    std::ofstream(bin / "xdg-email") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
-                                     << out.string() << ".part' && mv '" << out.string() << ".part' '"
-                                     << out.string() << "'\n";
-    ::chmod((bin / "xdg-email").c_str(), 0755);
-    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    const fs::path out = dir / "args", marker = dir / "m";
+    fakeXdgEmail("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + out.string() + "'");
 
     Certificate g;
     useDesktop(g, dir / "drafts");
     g.show();
     const std::string name =
-        "O'Brien \"Jo\" $(touch " + marker.string() + "); `touch " + marker.string() + "` & Ann | Lee > x";
+        "O'Brien \"Jo\" $(touch " + marker.string() + "); `touch " + marker.string() + "` & | > x";
+    ASSERT_LT(name.size(), 100u);  // the field takes it whole
     g.typeName(name);
     g.email();
-    // The program runs on its own; give it a few seconds of real time.
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    g.settleMail();
     ASSERT_TRUE(fs::exists(out));
     std::ifstream in(out, std::ios::binary);
     std::vector<std::string> args;
@@ -534,36 +549,97 @@ TEST_F(DesktopMail, TheNameReachesTheMailProgramAsOneArgument) {
     EXPECT_EQ(args, (std::vector<std::string>{"--subject", "Vandra Oxyra App Certificate - " + name,
                                               "--attach", g.picture().string()}));
     EXPECT_FALSE(fs::exists(marker));
+    // It took the mail: no alert, no draft.
     EXPECT_FALSE(g.alert());
+    EXPECT_FALSE(fs::exists(dir / "drafts"));
 }
 
-TEST_F(DesktopMail, WithoutAMailProgramADraftOrElseAnAlertSayingWhere) {
+TEST_F(DesktopMail, WhenNoMailProgramOpensTheAlertSaysWhereTheDraftIs) {
+    // xdg-email that fails as it does when no mail program is set up, or none at all.
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "xdg-email exits 3" : "no xdg-email");
+        TempDir d;
+        if (installed)
+            fakeXdgEmail("exit 3");
+        else
+            ::setenv("PATH", (d / "nothing-here").c_str(), 1);
+        Certificate g;
+        useDesktop(g, d / "drafts");
+        g.show();
+        g.typeName("Anna");
+        std::vector<fs::path> drafts;
+        for (int send = 1; send <= 2; ++send) {
+            g.email();
+            g.settleMail();
+            ASSERT_TRUE(g.alert());
+            EXPECT_EQ(g.alert()->title, "Certificate Saved");
+            const std::string lead =
+                "No mail program could be opened. The certificate was saved as a mail draft:\n";
+            ASSERT_EQ(g.alert()->message.substr(0, lead.size()), lead);
+            const fs::path draft = g.alert()->message.substr(lead.size());
+            EXPECT_EQ(draft.parent_path(), d / "drafts");
+            EXPECT_TRUE(fs::is_regular_file(draft)) << draft;
+            drafts.push_back(draft);
+            EXPECT_TRUE(g.app->pressAlert("Okay"));
+            EXPECT_EQ(g.app->scene(), Scenes::certificate);
+        }
+        // The second certificate did not take the first one's place.
+        EXPECT_NE(drafts[0], drafts[1]);
+        for (const auto& f : drafts) EXPECT_TRUE(fs::is_regular_file(f)) << f;
+    }
+}
+
+TEST_F(DesktopMail, InGermanTheAlertIsGerman) {
     ::setenv("PATH", (dir / "nothing-here").c_str(), 1);
-    {
-        Certificate g;
-        useDesktop(g, dir / "drafts");
-        g.show();
-        g.typeName("Anna");
-        g.email();
-        EXPECT_TRUE(fs::is_regular_file(dir / "drafts" / "certificate-mail.eml"));
-        EXPECT_FALSE(g.alert());
-    }
-    {
-        // Drafts cannot be written either (a file stands where their folder would be).
-        std::ofstream(dir / "blocked") << "x";
-        Certificate g;
-        useDesktop(g, dir / "blocked" / "drafts");
-        g.show();
-        g.typeName("Anna");
-        g.email();
-        ASSERT_TRUE(g.alert());
-        EXPECT_EQ(g.alert()->title, "Certificate");
-        EXPECT_EQ(g.alert()->message, "No mail program could be opened. The certificate was saved here:\n" +
-                                          g.picture().string());
-        EXPECT_TRUE(fs::is_regular_file(g.picture()));
-        EXPECT_TRUE(g.app->pressAlert("Okay"));
-        EXPECT_EQ(g.app->scene(), Scenes::certificate);
-    }
+    Certificate g;
+    g.app.ctx().globals.LANGUAGE = "german";
+    useDesktop(g, dir / "drafts");
+    g.show();
+    g.typeName("Jürgen");
+    g.email();
+    g.settleMail();
+    ASSERT_TRUE(g.alert());
+    EXPECT_EQ(g.alert()->title, "Zertifikat gespeichert");
+    EXPECT_EQ(g.alert()->message.rfind("Es konnte kein E-Mail-Programm geöffnet werden.", 0), 0u);
+    EXPECT_EQ(g.alert()->buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(DesktopMail, WhenNotEvenADraftCanBeWrittenTheAlertSaysWhereThePictureIs) {
+    ::setenv("PATH", (dir / "nothing-here").c_str(), 1);
+    std::ofstream(dir / "blocked") << "x";  // a file stands where the drafts' folder would be
+    Certificate g;
+    useDesktop(g, dir / "blocked" / "drafts");
+    g.show();
+    g.typeName("Anna");
+    g.email();
+    g.settleMail();
+    ASSERT_TRUE(g.alert());
+    EXPECT_EQ(g.alert()->title, "Certificate");
+    EXPECT_EQ(g.alert()->message,
+              "No mail program could be opened. The certificate was saved here:\n" + g.picture().string());
+    EXPECT_TRUE(fs::is_regular_file(g.picture()));
+    EXPECT_TRUE(g.app->pressAlert("Okay"));
+    EXPECT_EQ(g.app->scene(), Scenes::certificate);
+}
+
+TEST_F(DesktopMail, AnAnswerAfterTheSceneIsGoneIsNotHeard) {
+    // The program fails only once the player has left the certificate.
+    const fs::path go = dir / "go";
+    fakeXdgEmail("while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; exit 3");
+    Certificate g;
+    useDesktop(g, dir / "drafts");
+    g.show();
+    g.typeName("Anna");
+    g.email();
+    g.app->tapNode(*g.scene().mainMenuButton());
+    g.app->advance(1000);
+    g.app->frame();
+    ASSERT_EQ(g.app->rt().scenes.liveScenes(), std::vector<std::string>{Scenes::mainMenu});
+    std::ofstream(go) << "";
+    g.settleMail();
+    // Nothing is lost: the draft is there; only nobody is left to tell.
+    EXPECT_FALSE(g.alert());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "drafts"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -206,23 +206,36 @@ void CertificateScene::emailCertificate() {
     // The whole name, not the cut one; it travels as one value, never through a shell.
     const MailRequest mail{.subject = helper::L(ctx, "Vandra Oxyra App Certificate") + " - " + name,
                            .attachment = file};
-    if (!rt().system->composeMail(mail)) {
-        // No mail program, and no draft could be written: say where the picture is.
-        lifetime().alert({.title = helper::L(ctx, "Certificate"),
-                          .message = helper::L(ctx, "CERTIFICATE_SAVED") + "\n" + file.string(),
-                          .buttons = {helper::L(ctx, "Okay")}});
-        return;
+    // The answer comes in a later frame (a mail program may take a moment to
+    // fail); it is not heard once the scene is gone.
+    mails_.add(
+        rt().system->composeMail(mail, [this, file](const MailResult& r) { mailHandedOver(r, file); }));
+}
+
+void CertificateScene::mailHandedOver(const MailResult& result, const std::filesystem::path& picture) {
+    const auto say = [this](const std::string& titleKey, const std::string& message) {
+        lifetime().alert(
+            {.title = helper::L(ctx, titleKey), .message = message, .buttons = {helper::L(ctx, "Okay")}});
+    };
+    switch (result.handoff) {
+        case MailHandoff::MailProgram:
+            return;
+        case MailHandoff::Draft:
+            // No mail program took it: the mail waits as a draft, and the user learns where.
+            say("Certificate Saved",
+                helper::L(ctx, "CERTIFICATE_DRAFT_SAVED") + "\n" + result.draft.string());
+            return;
+        case MailHandoff::ShareSheet:
+            say("Certificate", helper::L(ctx, "CERTIFICATE_SHARED"));
+            return;
+        case MailHandoff::DownloadedFile:
+            say("Certificate", helper::L(ctx, "CERTIFICATE_DOWNLOADED") + "\n" + picture.filename().string());
+            return;
+        case MailHandoff::Failed:
+            // Not even a draft could be written: at least the picture is there.
+            say("Certificate", helper::L(ctx, "CERTIFICATE_SAVED") + "\n" + picture.string());
+            return;
     }
-    // A browser has no mail program to open: say whether the picture went to
-    // the share menu or to the downloads.
-    const MailHandoff where = rt().system->lastHandoff();
-    if (where == MailHandoff::MailProgram) return;
-    const bool shared = where == MailHandoff::ShareSheet;
-    lifetime().alert({.title = helper::L(ctx, "Certificate"),
-                      .message = shared ? helper::L(ctx, "CERTIFICATE_SHARED")
-                                        : helper::L(ctx, "CERTIFICATE_DOWNLOADED") + "\n" +
-                                              file.filename().string(),
-                      .buttons = {helper::L(ctx, "Okay")}});
 }
 
 void CertificateScene::mainMenu() {

@@ -14,6 +14,8 @@
 // Tapping the name label gives the field the keyboard focus; "ended" or
 // "submitted" takes it away again. While the scene is entered the label is
 // set from the field every frame.
+// The mail composer answers in a later frame; when no mail program took the
+// mail, an alert says where the draft or the picture is.
 #include <filesystem>
 #include <memory>
 
@@ -61,6 +63,7 @@ private:
     void updateNameLabel();
     void nameInput(const TextInputEvent& e);
     void emailCertificate();
+    void mailHandedOver(const MailResult& result, const std::filesystem::path& picture);
     void mainMenu();
 
     GroupPtr certificate_, stars_;
@@ -71,6 +74,7 @@ private:
     std::string placeholder_;
     bool focusGiven_ = false;
     Handle frameUpdate_;
+    HandleBag mails_;  // the mails whose answer is still to come
 };
 
 }  // namespace oxyra::appdata::certificate
