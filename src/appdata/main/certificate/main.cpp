@@ -10,6 +10,7 @@ namespace oxyra::appdata::certificate {
 
 namespace {
 constexpr float kNameW = 300, kNameH = 26;
+constexpr float kNameMinSize = 11;  // a long name shrinks no further than the date's size
 constexpr float kStar = 12;
 constexpr float kStarStep = kStar * 0.8f;
 constexpr float kStarsAfterText = 10;  // from the end of the text to the first star's middle
@@ -100,7 +101,8 @@ void CertificateScene::buildField() {
                                                      .font = fonts.imagoBoo,
                                                      .fontSize = fonts.sizes.certName,
                                                      .align = TextAlign::Center,
-                                                     .textColor = ctx.app.colours.grey.color()});
+                                                     .textColor = ctx.app.colours.grey.color(),
+                                                     .maxChars = kNameMaxChars});
     // Below the bottom of the screen: never seen.
     nameField_->x = g.halfW, nameField_->y = 2 * g.H;
 }
@@ -181,7 +183,19 @@ void CertificateScene::nameInput(const TextInputEvent& e) {
 void CertificateScene::updateNameLabel() {
     if (!nameField_) return;
     const std::string& name = nameField_->text();
-    nameLabel_->setText(isBlankName(name) ? placeholder_ : shownName(name));
+    if (labelFor_ && *labelFor_ == name) return;  // measured already
+    labelFor_ = name;
+    const auto& fonts = ctx.app.fonts;
+    const auto engine = rt().display.textEngine();
+    const auto measure = [&](const std::string& text, float size) {
+        return engine->measure({.text = text, .font = fonts.imagoBoo, .size = size}).width;
+    };
+    // One line on the underline: a wide name is drawn smaller, and the widest cut.
+    const FittedName fit = fitOnOneLine(isBlankName(name) ? placeholder_ : shownName(name), kNameW,
+                                        fonts.sizes.certName, kNameMinSize, measure);
+    TextStyle style = nameLabel_->style();
+    style.text = fit.text, style.size = fit.size;
+    nameLabel_->setStyle(style);
 }
 
 // ---- the buttons -----------------------------------------------------------------
