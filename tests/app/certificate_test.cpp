@@ -19,6 +19,7 @@
 #include "appdata/common/header.hpp"
 #include "appdata/main/certificate/main.hpp"
 #include "appdata/main/certificate/name_text.hpp"
+#include "platform/text/utf8.hpp"
 #include "support/app_harness.hpp"
 #include "support/scene_probe.hpp"
 
@@ -58,9 +59,58 @@ TEST(CertificateName, CutAtThirtyBytesOnWholeCharacters) {
 
 TEST(CertificateName, OnlyBlanksIsNoName) {
     using appdata::certificate::isBlankName;
-    for (const char* blank : {"", " ", "     ", "\u3000\u3000", " \u00a0 "})
-        EXPECT_TRUE(isBlankName(blank)) << blank;
-    for (const char* name : {"a", "  Lee ", "\u3000山田", "😀"}) EXPECT_FALSE(isBlankName(name)) << name;
+    const char* blanks[] = {
+        "",
+        " ",
+        "     ",
+        "\u3000\u3000",
+        " \u00a0 ",                                    // spaces, no-break, ideographic
+        "\u2003\u2002\u2009\u200a\u202f\u205f\u1680",  // em, en, thin, hair ... spaces
+        "\u200b",
+        "\u200c\u200d",
+        "\ufeff",
+        "\u2060",  // zero-width, joiners, BOM, word joiner
+        "\u200e\u200f\u061c",
+        "\u202a\u202b\u202c\u202d\u202e",  // bidi marks and embeddings
+        "\u2066 \u2067 \u2068 \u2069",     // bidi isolates
+        "\u00ad\u034f\u3164\ufe0f",
+        "\U000e0001\U000e0041",  // soft hyphen, fillers, selectors, tags
+    };
+    for (const char* blank : blanks) EXPECT_TRUE(isBlankName(blank)) << blank;
+    for (const char* name : {"a", "  Lee ", "\u3000山田", "😀", "\u200bA", "\u2066Ann\u2069", "\xff"})
+        EXPECT_FALSE(isBlankName(name)) << name;
+}
+
+TEST(CertificateName, FitsOnOneLineSmallerThenCut) {
+    using appdata::certificate::fitOnOneLine;
+    // A stand-in font: every character (code point) half the font size wide.
+    const auto measure = [](const std::string& text, float size) {
+        std::size_t chars = 0;
+        for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+        return static_cast<float>(chars) * size / 2;
+    };
+    struct Case {
+        const char* shown;
+        const char* fitted;
+        float size;
+    };
+    // 100 wide: 12 characters at 16, 14 at 14, 18 at 11, the smallest.
+    const Case cases[] = {
+        {"Anna Lee", "Anna Lee", 16},
+        {"Anna-Lena Lee", "Anna-Lena Lee", 15},                           // 13: one size smaller
+        {"Anna-Lena Schmidt", "Anna-Lena Schmidt", 11},                   // 17: only at the smallest
+        {"Anna-Lena Schmidt-Junge", "Anna-Lena Schmi...", 11},            // 23: cut to 15 and "..."
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW...", "WWWWWWWWWWWWWWW...", 11},  // the byte cut's "..." once
+        {"山田花子山田花子山田花子山田花子山田花子", "山田花子山田花子山田花子山田花...", 11},
+        {"Team 🇩🇪🇯🇵🇫🇷🇮🇹🇪🇸🇳🇱", "Team 🇩🇪🇯🇵🇫🇷🇮🇹🇪🇸🇳🇱", 11},     // 17 code points: whole at 11
+        {"Team Germany! 🇩🇪🇯🇵🇫🇷", "Team Germany! ...", 11},  // 15 would be half a flag
+    };
+    for (const Case& c : cases) {
+        const auto fit = fitOnOneLine(c.shown, 100, 16, 11, measure);
+        EXPECT_EQ(fit.text, c.fitted) << c.shown;
+        EXPECT_FLOAT_EQ(fit.size, c.size) << c.shown;
+        EXPECT_LE(measure(fit.text, fit.size), 100) << c.shown;
+    }
 }
 
 // ---------------------------------------------------------------- the scene
@@ -97,7 +147,20 @@ struct Certificate {
         app->tapNode(*scene().nameLabel());
         app->type(name);
     }
-    void email() { app->tapNode(*scene().emailButton()); }
+    /// Taps "Email Certificate"; the composer answers in the next frame.
+    void email() {
+        app->tapNode(*scene().emailButton());
+        app->frame();
+    }
+    /// Runs frames until a mail program started by the desktop's composer
+    /// has ended and been heard (a few seconds of real time at most).
+    void settleMail() {
+        for (int i = 0; i < 500 && app->rt().system->waiting(); ++i) {
+            app->frame();
+            if (app->rt().system->waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(app->rt().system->waiting());
+    }
     const AlertOptions* alert() { return app->rt().alerts.current(); }
 
     AppHarness app;
@@ -325,7 +388,10 @@ TEST(CertificateScene, EmailSavesThePictureAndOpensTheComposer) {
 }
 
 TEST(CertificateScene, EmptyNameIsRefused) {
-    for (const char* name : {"", "    "}) {
+    // Nothing, spaces, or what shows nothing: em, no-break and ideographic
+    // spaces, zero-width characters, the byte order mark, bidi marks.
+    for (const char* name : {"", "    ", "\u2003\u2003", "\u00a0\u3000", "\u200b\u200d\ufeff\u2060",
+                             " \u200e\u200f\u202a\u202c\u2066\u2069 "}) {
         SCOPED_TRACE(std::string("\"") + name + "\"");
         Certificate g;
         g.show();
@@ -341,6 +407,71 @@ TEST(CertificateScene, EmptyNameIsRefused) {
         EXPECT_FALSE(g.alert());
         EXPECT_EQ(g.app->scene(), Scenes::certificate);
     }
+}
+
+TEST(CertificateScene, LongNamesAreCappedAndDrawnOnOneLine) {
+    const auto times = [](const std::string& unit, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += unit;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::size_t kept;  // characters the field takes
+    };
+    const Case cases[] = {
+        {"200 W", times("W", 200), 100},
+        {"100 Ab", times("Ab", 100), 100},
+        {"15 W (within the 30-byte cut)", times("W", 15), 15},
+        {"15 Ab", times("Ab", 15), 30},
+        {"300 kanji", times("寿", 300), 100},
+        {"150 emoji", times("😀", 150), 100},
+        {"a long German name", "Maximiliane Alexandra Schneider-Müller von Hohenzollern-Sigmaringen", 67},
+    };
+    Certificate g;
+    g.show();
+    auto& s = g.scene();
+    const auto& G = g.app.ctx().globals;
+    const auto engine = g.app->rt().display.textEngine();
+    const float nameMiddle = G.halfH - 55 + 13;  // the middle of the name's box on this device
+    g.app->tapNode(*s.nameLabel());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.nameField()->setText("");
+        // One character at a time, as a keyboard sends them.
+        for (std::size_t at = 0; at < c.typed.size();) {
+            const std::size_t n = utf8::decodeAt(c.typed, at).length;
+            g.app->type(c.typed.substr(at, n));
+            at += n;
+        }
+        g.app->frame();
+        const std::string& name = s.nameField()->text();
+        std::size_t chars = 0;
+        for (unsigned char b : name) chars += (b & 0xC0) != 0x80;
+        EXPECT_EQ(chars, c.kept);
+        EXPECT_EQ(c.typed.substr(0, name.size()), name) << "not the start of what was typed";
+        EXPECT_EQ(utf8::sanitize(name), name) << "a sequence was cut";
+
+        // The label: one line in its 300-unit box, not smaller than 11.
+        const auto& label = *s.nameLabel();
+        EXPECT_EQ(label.lineCount(), 1) << label.text();
+        EXPECT_GE(label.style().size, 11);
+        EXPECT_LE(label.style().size, 16);
+        const float ink =
+            engine->measure({.text = label.text(), .font = label.style().font, .size = label.style().size})
+                .width;
+        EXPECT_LE(ink, 300) << label.text();
+        const Bounds box = label.contentBounds();
+        expectNear(box.xMin, G.halfW - 150, "box left");
+        expectNear(box.width(), 300, "box width");
+        expectNear((box.yMin + box.yMax) / 2, nameMiddle, "on the underline");
+        EXPECT_EQ(utf8::sanitize(label.text()), label.text());
+    }
+    // The mail carries the name as the field holds it.
+    g.email();
+    ASSERT_EQ(g.mails().mails.size(), 1u);
+    EXPECT_EQ(g.mails().mails[0].subject, "Vandra Oxyra App Certificate - " + s.nameField()->text());
 }
 
 TEST(CertificateScene, MainMenuLeavesWithoutTheMenuAnimation) {
@@ -501,6 +632,14 @@ protected:
     void useDesktop(Certificate& g, const fs::path& drafts) {
         g.app->rt().system = std::make_unique<DesktopServices>(drafts);
     }
+    /// A stand-in xdg-email first on PATH: `body` is its shell script.
+    void fakeXdgEmail(const std::string& body) {
+        const fs::path bin = dir / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "xdg-email") << "#!/bin/sh\n" << body << "\n";
+        ::chmod((bin / "xdg-email").c_str(), 0755);
+        ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    }
     TempDir dir;
 
 private:
@@ -509,24 +648,18 @@ private:
 
 TEST_F(DesktopMail, TheNameReachesTheMailProgramAsOneArgument) {
     // A stand-in xdg-email that writes each argument it got, NUL-terminated.
-    const fs::path bin = dir / "bin", out = dir / "args", marker = dir / "marker";
-    fs::create_directories(bin);
-    std::ofstream(bin / "xdg-email") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
-                                     << out.string() << ".part' && mv '" << out.string() << ".part' '"
-                                     << out.string() << "'\n";
-    ::chmod((bin / "xdg-email").c_str(), 0755);
-    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    const fs::path out = dir / "args", marker = dir / "m";
+    fakeXdgEmail("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + out.string() + "'");
 
     Certificate g;
     useDesktop(g, dir / "drafts");
     g.show();
     const std::string name =
-        "O'Brien \"Jo\" $(touch " + marker.string() + "); `touch " + marker.string() + "` & Ann | Lee > x";
+        "O'Brien \"Jo\" $(touch " + marker.string() + "); `touch " + marker.string() + "` & | > x";
+    ASSERT_LT(name.size(), 100u);  // the field takes it whole
     g.typeName(name);
     g.email();
-    // The program runs on its own; give it a few seconds of real time.
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    g.settleMail();
     ASSERT_TRUE(fs::exists(out));
     std::ifstream in(out, std::ios::binary);
     std::vector<std::string> args;
@@ -534,36 +667,97 @@ TEST_F(DesktopMail, TheNameReachesTheMailProgramAsOneArgument) {
     EXPECT_EQ(args, (std::vector<std::string>{"--subject", "Vandra Oxyra App Certificate - " + name,
                                               "--attach", g.picture().string()}));
     EXPECT_FALSE(fs::exists(marker));
+    // It took the mail: no alert, no draft.
     EXPECT_FALSE(g.alert());
+    EXPECT_FALSE(fs::exists(dir / "drafts"));
 }
 
-TEST_F(DesktopMail, WithoutAMailProgramADraftOrElseAnAlertSayingWhere) {
+TEST_F(DesktopMail, WhenNoMailProgramOpensTheAlertSaysWhereTheDraftIs) {
+    // xdg-email that fails as it does when no mail program is set up, or none at all.
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "xdg-email exits 3" : "no xdg-email");
+        TempDir d;
+        if (installed)
+            fakeXdgEmail("exit 3");
+        else
+            ::setenv("PATH", (d / "nothing-here").c_str(), 1);
+        Certificate g;
+        useDesktop(g, d / "drafts");
+        g.show();
+        g.typeName("Anna");
+        std::vector<fs::path> drafts;
+        for (int send = 1; send <= 2; ++send) {
+            g.email();
+            g.settleMail();
+            ASSERT_TRUE(g.alert());
+            EXPECT_EQ(g.alert()->title, "Certificate Saved");
+            const std::string lead =
+                "No mail program could be opened. The certificate was saved as a mail draft:\n";
+            ASSERT_EQ(g.alert()->message.substr(0, lead.size()), lead);
+            const fs::path draft = g.alert()->message.substr(lead.size());
+            EXPECT_EQ(draft.parent_path(), d / "drafts");
+            EXPECT_TRUE(fs::is_regular_file(draft)) << draft;
+            drafts.push_back(draft);
+            EXPECT_TRUE(g.app->pressAlert("Okay"));
+            EXPECT_EQ(g.app->scene(), Scenes::certificate);
+        }
+        // The second certificate did not take the first one's place.
+        EXPECT_NE(drafts[0], drafts[1]);
+        for (const auto& f : drafts) EXPECT_TRUE(fs::is_regular_file(f)) << f;
+    }
+}
+
+TEST_F(DesktopMail, InGermanTheAlertIsGerman) {
     ::setenv("PATH", (dir / "nothing-here").c_str(), 1);
-    {
-        Certificate g;
-        useDesktop(g, dir / "drafts");
-        g.show();
-        g.typeName("Anna");
-        g.email();
-        EXPECT_TRUE(fs::is_regular_file(dir / "drafts" / "certificate-mail.eml"));
-        EXPECT_FALSE(g.alert());
-    }
-    {
-        // Drafts cannot be written either (a file stands where their folder would be).
-        std::ofstream(dir / "blocked") << "x";
-        Certificate g;
-        useDesktop(g, dir / "blocked" / "drafts");
-        g.show();
-        g.typeName("Anna");
-        g.email();
-        ASSERT_TRUE(g.alert());
-        EXPECT_EQ(g.alert()->title, "Certificate");
-        EXPECT_EQ(g.alert()->message, "No mail program could be opened. The certificate was saved here:\n" +
-                                          g.picture().string());
-        EXPECT_TRUE(fs::is_regular_file(g.picture()));
-        EXPECT_TRUE(g.app->pressAlert("Okay"));
-        EXPECT_EQ(g.app->scene(), Scenes::certificate);
-    }
+    Certificate g;
+    g.app.ctx().globals.LANGUAGE = "german";
+    useDesktop(g, dir / "drafts");
+    g.show();
+    g.typeName("Jürgen");
+    g.email();
+    g.settleMail();
+    ASSERT_TRUE(g.alert());
+    EXPECT_EQ(g.alert()->title, "Zertifikat gespeichert");
+    EXPECT_EQ(g.alert()->message.rfind("Es konnte kein E-Mail-Programm geöffnet werden.", 0), 0u);
+    EXPECT_EQ(g.alert()->buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(DesktopMail, WhenNotEvenADraftCanBeWrittenTheAlertSaysWhereThePictureIs) {
+    ::setenv("PATH", (dir / "nothing-here").c_str(), 1);
+    std::ofstream(dir / "blocked") << "x";  // a file stands where the drafts' folder would be
+    Certificate g;
+    useDesktop(g, dir / "blocked" / "drafts");
+    g.show();
+    g.typeName("Anna");
+    g.email();
+    g.settleMail();
+    ASSERT_TRUE(g.alert());
+    EXPECT_EQ(g.alert()->title, "Certificate");
+    EXPECT_EQ(g.alert()->message,
+              "No mail program could be opened. The certificate was saved here:\n" + g.picture().string());
+    EXPECT_TRUE(fs::is_regular_file(g.picture()));
+    EXPECT_TRUE(g.app->pressAlert("Okay"));
+    EXPECT_EQ(g.app->scene(), Scenes::certificate);
+}
+
+TEST_F(DesktopMail, AnAnswerAfterTheSceneIsGoneIsNotHeard) {
+    // The program fails only once the player has left the certificate.
+    const fs::path go = dir / "go";
+    fakeXdgEmail("while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; exit 3");
+    Certificate g;
+    useDesktop(g, dir / "drafts");
+    g.show();
+    g.typeName("Anna");
+    g.email();
+    g.app->tapNode(*g.scene().mainMenuButton());
+    g.app->advance(1000);
+    g.app->frame();
+    ASSERT_EQ(g.app->rt().scenes.liveScenes(), std::vector<std::string>{Scenes::mainMenu});
+    std::ofstream(go) << "";
+    g.settleMail();
+    // Nothing is lost: the draft is there; only nobody is left to tell.
+    EXPECT_FALSE(g.alert());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "drafts"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ const std::vector<std::string> kLanguages = {"english",    "german",  "french", 
 // Upper-case tokens: every entry carries all nine languages, english included.
 const std::vector<std::string> kTokenKeys = {
     "BUBBLE_BEST",       "BUBBLE_POOR",     "CERTIFICATE_SAVED",  "CERTIFICATE_SHARED",
-    "CERTIFICATE_DOWNLOADED", "DRAG_BEST",
+    "CERTIFICATE_DOWNLOADED", "CERTIFICATE_DRAFT_SAVED", "DRAG_BEST",
     "DRAG_GOOD",         "DRAG_POOR",       "FINGERTIP_SWIPE",    "FLICK_SYRINGE",
     "INVERT_180_REPEAT", "MAZE_LOST",       "MAZE_PROMPT",        "MAZE_PROMPT_IPAD",
     "MAZE_WON",          "MINIGAME_X",      "PULL_BACK_PLUNGER",  "PUNCTURE_ARTERY_45_DEG",
@@ -53,7 +53,7 @@ const std::vector<std::string> kTextKeys = {
     "This video is not available yet.", "Question",
     "Time", "Mins", "degrees", "Excellent",
     "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
-    "Overall Scores", "Overall Results", "Certificate", "My Certificate", "Email Certificate",
+    "Overall Scores", "Overall Results", "Certificate", "Certificate Saved", "My Certificate", "Email Certificate",
     "Enter your name here", "Please enter your name for the certificate", "Vandra Oxyra App Certificate",
     "Sample Taking", "Sample Mixing", "Sample Delivery", "Hospital Maze!",
     "Sample taken at FINAL_AVG degrees",
@@ -354,7 +354,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 122u);
+    ASSERT_EQ(known.size(), 124u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

@@ -1,13 +1,21 @@
 // The mail draft (subject as an encoded header, attachment in base64), the
-// desktop's fallback to a draft file, and finding programs on PATH.
+// desktop's mail composer (xdg-email, reaped without waiting, and a draft
+// under a new name when no mail program takes the mail), and finding
+// programs on PATH.
 #include "platform/native/system_services.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "platform/system/files.hpp"
 #include "support/platform_fixture.hpp"
@@ -160,19 +168,168 @@ TEST_F(PathEnv, FindProgramTakesTheFirstExecutableOnPath) {
     EXPECT_TRUE(findProgram("tool").empty());
 }
 
-TEST_F(PathEnv, WithoutAMailProgramTheDesktopWritesADraftFile) {
-    ::setenv("PATH", (dir / "empty").string().c_str(), 1);
+/// Polls `services` until no mail is under way (a few seconds of real time at most).
+void settle(SystemServices& services) {
+    for (int i = 0; i < 500 && services.waiting(); ++i) {
+        services.poll();
+        if (services.waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(services.waiting());
+}
+
+/// A stand-in xdg-email in its own folder, first on PATH: `body` is its shell script.
+void fakeXdgEmail(const fs::path& dir, const std::string& body) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "xdg-email") << "#!/bin/sh\n" << body << "\n";
+    ::chmod((dir / "xdg-email").c_str(), 0755);
+    ::setenv("PATH", (dir.string() + ":/usr/bin:/bin").c_str(), 1);
+}
+
+std::vector<fs::path> filesIn(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(PathEnv, WhenNoMailProgramTakesTheMailItIsKeptAsADraft) {
+    // No xdg-email at all, or one that fails (as it does with no mail program
+    // set up), or one that is killed: each send leaves a draft of its own.
+    struct Case {
+        const char* what;
+        std::string script;  // empty: none on PATH
+    };
+    const Case cases[] = {{"none on PATH", ""}, {"exits 3", "exit 3"}, {"killed", "kill -9 $$"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        if (c.script.empty())
+            ::setenv("PATH", (d / "empty").c_str(), 1);
+        else
+            fakeXdgEmail(d / "bin", c.script);
+        ASSERT_TRUE(files::writeWhole(d / "certificate.png", "PNGDATA"));
+        ptest::LogCapture logs;
+        DesktopServices services(d / "drafts");
+        std::vector<MailResult> results;
+        const auto keep = [&](const MailResult& r) { results.push_back(r); };
+        auto first = services.composeMail({"Zertifikat", d / "certificate.png"}, keep);
+        EXPECT_TRUE(results.empty()) << "told during the call";
+        // The second certificate replaces the picture while the first mail is under way.
+        ASSERT_TRUE(files::writeWhole(d / "certificate.png", "PNGDATA2"));
+        auto second = services.composeMail({"Certificat", d / "certificate.png"}, keep);
+        settle(services);
+        ASSERT_EQ(results.size(), 2u);
+        // Two drafts, one a minute: certificate-mail-2027-01-01-2103.eml, then ...-2.eml.
+        const auto drafts = filesIn(d / "drafts");
+        ASSERT_EQ(drafts.size(), 2u);
+        std::map<std::string, std::string> pictureBySubject;
+        for (const MailResult& r : results) {
+            EXPECT_EQ(r.handoff, MailHandoff::Draft);
+            EXPECT_EQ(r.draft.parent_path(), d / "drafts");
+            EXPECT_TRUE(std::regex_match(r.draft.filename().string(),
+                                         std::regex(R"(certificate-mail-\d{4}-\d\d-\d\d-\d{4}(-2)?\.eml)")))
+                << r.draft;
+            const auto text = files::readWhole(r.draft);
+            ASSERT_TRUE(text);
+            pictureBySubject[decodeWords(headersOf(*text).at("Subject"))] = decodeBase64(attachmentOf(*text));
+        }
+        EXPECT_NE(results[0].draft, results[1].draft);
+        // Each draft holds the picture as it was when its mail was asked for.
+        EXPECT_EQ(pictureBySubject, (std::map<std::string, std::string>{{"Zertifikat", "PNGDATA"},
+                                                                        {"Certificat", "PNGDATA2"}}));
+        EXPECT_TRUE(logs.contains("draft written"));
+    }
+}
+
+TEST_F(PathEnv, AMailProgramThatTakesTheMailLeavesNoDraft) {
+    fakeXdgEmail(dir / "bin", "exit 0");
     ASSERT_TRUE(files::writeWhole(dir / "c.png", "PNGDATA"));
-    ptest::LogCapture logs;
     DesktopServices services(dir / "drafts");
-    ASSERT_TRUE(services.composeMail({"Zertifikat", dir / "c.png"}));
-    const auto draft = files::readWhole(dir / "drafts" / "certificate-mail.eml");
-    ASSERT_TRUE(draft);
-    EXPECT_EQ(decodeBase64(attachmentOf(*draft)), "PNGDATA");
-    EXPECT_EQ(decodeWords(headersOf(*draft).at("Subject")), "Zertifikat");
-    EXPECT_TRUE(logs.contains("draft written"));
-    EXPECT_FALSE(services.composeMail({"x", dir / "gone.png"}));
+    std::vector<MailHandoff> told;
+    auto h =
+        services.composeMail({"x", dir / "c.png"}, [&](const MailResult& r) { told.push_back(r.handoff); });
+    settle(services);
+    EXPECT_EQ(told, std::vector<MailHandoff>{MailHandoff::MailProgram});
+    EXPECT_FALSE(fs::exists(dir / "drafts"));
+}
+
+TEST_F(PathEnv, WithoutAttachmentOrDraftFolderTheMailFails) {
+    ::setenv("PATH", (dir / "empty").c_str(), 1);
+    ASSERT_TRUE(files::writeWhole(dir / "c.png", "PNGDATA"));
+    ASSERT_TRUE(files::writeWhole(dir / "blocked", "a file where the folder would be"));
+    ptest::LogCapture logs;
+    DesktopServices unreadable(dir / "drafts"), blocked(dir / "blocked" / "drafts");
+    std::vector<MailHandoff> told;
+    const auto keep = [&](const MailResult& r) { told.push_back(r.handoff); };
+    auto a = unreadable.composeMail({"x", dir / "gone.png"}, keep);
+    auto b = blocked.composeMail({"x", dir / "c.png"}, keep);
+    settle(unreadable);
+    settle(blocked);
+    EXPECT_EQ(told, (std::vector<MailHandoff>{MailHandoff::Failed, MailHandoff::Failed}));
     EXPECT_TRUE(logs.contains("unreadable"));
+    EXPECT_TRUE(logs.contains("no draft could be written"));
+}
+
+TEST_F(PathEnv, ACancelledMailIsStillKeptButNotTold) {
+    fakeXdgEmail(dir / "bin", "exit 4");
+    ASSERT_TRUE(files::writeWhole(dir / "c.png", "PNGDATA"));
+    DesktopServices services(dir / "drafts");
+    bool told = false;
+    Handle h = services.composeMail({"x", dir / "c.png"}, [&](const MailResult&) { told = true; });
+    h.cancel();
+    settle(services);
+    EXPECT_FALSE(told);
+    EXPECT_EQ(filesIn(dir / "drafts").size(), 1u);
+}
+
+TEST_F(PathEnv, AMailProgramStillOpenNeitherHoldsUpTheEndNorStaysAZombie) {
+    // A mail program whose window stays open: it does not end by itself.
+    const fs::path pidFile = dir / "pid";
+    fakeXdgEmail(dir / "bin", "echo $$ > '" + pidFile.string() + ".part' && mv '" + pidFile.string() +
+                                  ".part' '" + pidFile.string() + "'\nexec sleep 300");
+    ASSERT_TRUE(files::writeWhole(dir / "c.png", "PNGDATA"));
+    pid_t pid = 0;
+    {
+        DesktopServices services(dir / "drafts");
+        auto h = services.composeMail({"x", dir / "c.png"}, [](const MailResult&) {});
+        for (int i = 0; i < 500 && !fs::exists(pidFile); ++i) {
+            services.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(fs::exists(pidFile));
+        std::ifstream(pidFile) >> pid;
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(services.waiting());
+    }
+    // The services are gone and the program runs on: they did not wait for it.
+    const auto state = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, name, s;
+        stat >> pidText >> name >> s;
+        return s;  // "" once it is gone
+    };
+    EXPECT_NE(state(), "");
+    EXPECT_NE(state(), "Z");
+    // When it ends it is reaped: it does not stay behind as a zombie.
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    for (int i = 0; i < 500 && state() != ""; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(state(), "");
+}
+
+TEST(NewFile, NeverReplacesAFile) {
+    ScratchDir d;
+    ASSERT_TRUE(files::writeWhole(d / "draft.eml", "first"));
+    ASSERT_TRUE(files::writeWhole(d / "draft-3.eml", "third"));
+    EXPECT_EQ(writeNewFile(d.path(), "draft", ".eml", "second"), d / "draft-2.eml");
+    EXPECT_EQ(writeNewFile(d.path(), "draft", ".eml", "fourth"), d / "draft-4.eml");
+    EXPECT_EQ(files::readWhole(d / "draft.eml"), "first");
+    EXPECT_EQ(files::readWhole(d / "draft-2.eml"), "second");
+    EXPECT_EQ(files::readWhole(d / "draft-3.eml"), "third");
+    EXPECT_EQ(files::readWhole(d / "draft-4.eml"), "fourth");
+    // Nothing half-made is left beside them, and a missing folder is a failure.
+    EXPECT_EQ(filesIn(d.path()).size(), 4u);
+    EXPECT_TRUE(writeNewFile(d / "missing", "draft", ".eml", "x").empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/utf8.hpp"
 #include "platform/widgets/button.hpp"
 #include "platform/widgets/scroll_view.hpp"
 #include "platform/widgets/table_view.hpp"
@@ -475,6 +476,70 @@ TEST_F(TextFieldTest, DropsControlCharactersAndLineBreaks) {
     log.clear();
     w.keyboard.textInput("\n\r\t");  // nothing left: no change reported
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TextFieldTest, TakesAtMostMaxCharsWholeCharacters) {
+    // Counted in characters, not bytes: 100 of them, whatever their script.
+    struct Case {
+        const char* what;
+        std::string unit;  // one character
+    };
+    const Case cases[] = {{"ASCII", "W"}, {"umlaut", "ü"}, {"kanji", "山"}, {"emoji", "😀"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        TextFieldOptions o;
+        o.maxChars = 100;
+        o.onInput = [&log](const TextInputEvent& e) {
+            if (e.phase == "editing") log.push_back(e.newCharacters);
+        };
+        auto f = w.widgets.newTextField(nullptr, o);
+        f->x = 160, f->y = 100;
+        w.tap(160, 100);
+        std::string many;
+        for (int i = 0; i < 30; ++i) many += c.unit;
+        for (int i = 0; i < 4; ++i) w.keyboard.textInput(many);  // pasted four times: 120
+        EXPECT_EQ(f->text().size(), 100 * c.unit.size());
+        EXPECT_EQ(utf8::sanitize(f->text()), f->text()) << "a sequence was cut";
+        // The fourth paste brought ten; a fifth brings none and reports nothing.
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_EQ(log[3].size(), 10 * c.unit.size());
+        w.keyboard.textInput(c.unit);
+        EXPECT_EQ(log.size(), 4u);
+        // Room again after a Backspace; setText keeps to the limit too.
+        w.keyboard.key(Key::Backspace);
+        w.keyboard.textInput(c.unit + c.unit);
+        EXPECT_EQ(f->text().size(), 100 * c.unit.size());
+        f->setText(many + many + many + many);
+        EXPECT_EQ(f->text().size(), 100 * c.unit.size());
+        f->removeSelf();
+    }
+}
+
+TEST_F(TextFieldTest, ShowsOneLineEndingWithWhatWasTyped) {
+    // The test engine draws a character 0.5 of the font size per byte wide:
+    // 24 ASCII letters at 16 fill the 200-wide field (192 inside its margins).
+    std::vector<std::string> log;
+    auto f = field(100, log);
+    const auto shown = [&] {
+        for (const auto& n : f->children())
+            if (n->kind() == NodeKind::Text) return static_cast<const Text&>(*n).text();
+        return std::string("no text");
+    };
+    w.tap(160, 100);
+    w.keyboard.textInput("Maximiliane");
+    EXPECT_EQ(shown(), "Maximiliane");
+    w.keyboard.textInput(" Alexandra Schneider");
+    EXPECT_EQ(f->text(), "Maximiliane Alexandra Schneider");
+    EXPECT_EQ(shown(), "iane Alexandra Schneider");  // the last 24
+    // Two-byte letters: the last twelve, never half of one.
+    f->setText("");
+    w.keyboard.textInput("ÄÖÜäöüßÄÖÜäöüß");
+    EXPECT_EQ(shown(), "ÜäöüßÄÖÜäöüß");
+    w.keyboard.key(Key::Backspace);
+    EXPECT_EQ(shown(), "ÖÜäöüßÄÖÜäöü");
+    f->setText("");
+    EXPECT_EQ(shown(), "Name");  // the placeholder again
 }
 
 TEST_F(TextFieldTest, FieldFreedWhileFocusedReleasesTheKeyboard) {

@@ -4,6 +4,13 @@
 
 namespace oxyra {
 
+namespace {
+/// While a mail program runs, how often (ms) the loop wakes to see whether it
+/// has ended: soon enough for its failure to be told at once, rarely enough
+/// to cost nothing while the program stays open for an hour.
+constexpr double kMailPollMs = 200;
+}  // namespace
+
 bool Runtime::frame(double now) {
     now = std::max(now, last_);
     last_ = now;
@@ -15,14 +22,16 @@ bool Runtime::frame(double now) {
     worlds_.dispatch(now - before);
     changed = changed || downloader.active() > 0;  // a result may arrive now
     downloader.pump();
+    changed = system->poll() || changed;  // a mail was handed over
     scenes.collect();
     return changed;
 }
 
 double Runtime::idleMs(double cap) const {
     if (animator.moving() || worlds_.size() > 0 || accelerometer.listening() || downloader.active() > 0 ||
-        scenes.inTransition())
+        scenes.inTransition() || system->hasResults())
         return 0;
+    if (system->waiting()) cap = std::min(cap, kMailPollMs);
     const auto due = animator.nextTimerDue();
     if (!due) return cap;
     return std::clamp(*due - last_, 0.0, cap);

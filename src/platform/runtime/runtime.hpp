@@ -7,7 +7,7 @@
 //
 // One frame, in this order: accelerometer updates due, timers, tweens and
 // frame listeners, physics of the worlds that scenes own, download results,
-// removal of discarded scenes; then the backend draws.
+// mail results, removal of discarded scenes; then the backend draws.
 #include <filesystem>
 #include <functional>
 
@@ -28,7 +28,8 @@ public:
     bool frame(double now);
     /// How long (ms) the backend may sleep waiting for input before the next
     /// frame is needed: 0 while anything moves or runs, else until the next
-    /// timer is due (at most `cap`).
+    /// timer is due (at most `cap`, and at most a fifth of a second while a
+    /// mail program runs).
     [[nodiscard]] double idleMs(double cap = 1000) const;
     /// A touch at a pixel position of a screen of this size.
     void touchAtPixel(TouchPhase phase, float px, float py, int id, int pixelWidth, int pixelHeight);

@@ -1,13 +1,14 @@
 #include "platform/widgets/text_field.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/text/utf8.hpp"
 
 namespace oxyra {
 
 TextField::TextField(Display& display, Keyboard& keyboard, TextFieldOptions options)
-    : keyboard_(keyboard), options_(std::move(options)) {
+    : keyboard_(keyboard), engine_(display.textEngine()), options_(std::move(options)) {
     background_ = display.newRect(this, 0, 0, options_.width, options_.height, options_.background);
     background_->isVisible = options_.hasBackground;
     background_->isHitTestable = true;
@@ -30,7 +31,7 @@ TextField::TextField(Display& display, Keyboard& keyboard, TextFieldOptions opti
 
 void TextField::refresh() {
     const bool empty = text_.empty();
-    shown_->setText(empty ? options_.placeholder : text_);
+    shown_->setText(empty ? options_.placeholder : visibleEnd());
     shown_->color = empty ? options_.placeholderColor : options_.textColor;
     caret_->isVisible = focused_;
     // The caret sits after the text (or at the start of an empty field).
@@ -47,6 +48,28 @@ void TextField::refresh() {
     caret_->x = tx + 1;
 }
 
+std::string TextField::visibleEnd() const {
+    TextStyle line = shown_->style();
+    line.width = 0;  // unwrapped: one line, however wide
+    const auto fits = [&](std::size_t from) {
+        line.text = text_.substr(from);
+        return engine_->measure(line).width <= options_.width - 8;
+    };
+    if (fits(0)) return text_;
+    std::vector<std::size_t> starts;  // where each character begins
+    for (std::size_t i = 0; i < text_.size(); i += utf8::decodeAt(text_, i).length) starts.push_back(i);
+    // The longest end that fits: fewer characters are never wider.
+    std::size_t lo = 0, hi = starts.size();  // starts[lo] is too wide; the empty end fits
+    while (hi - lo > 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (fits(starts[mid]))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return hi < starts.size() ? text_.substr(starts[hi]) : std::string();
+}
+
 void TextField::emit(const char* phase, const std::string& added) {
     if (!options_.onInput) return;
     auto fn = options_.onInput;
@@ -54,7 +77,8 @@ void TextField::emit(const char* phase, const std::string& added) {
 }
 
 void TextField::setText(const std::string& t) {
-    text_ = t;
+    text_.clear();
+    append(t);
     refresh();
 }
 
@@ -79,16 +103,31 @@ bool isDropped(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c ==
 void TextField::textInput(const std::string& input) {
     // Typed or pasted, whatever the field cannot hold is dropped; the rest
     // (malformed bytes included) is kept as it came.
-    std::string clean;
-    for (std::size_t i = 0; i < input.size();) {
+    const std::string added = append(input);
+    if (added.empty()) return;
+    refresh();
+    emit("editing", added);
+}
+
+std::string TextField::append(const std::string& input) {
+    std::size_t room = std::string::npos;
+    if (options_.maxChars > 0) {
+        std::size_t held = 0;
+        for (std::size_t i = 0; i < text_.size(); i += utf8::decodeAt(text_, i).length) ++held;
+        room = held < options_.maxChars ? options_.maxChars - held : 0;
+    }
+    // Whole characters only: a sequence is kept or dropped as one.
+    std::string added;
+    for (std::size_t i = 0; i < input.size() && room > 0;) {
         const utf8::Decoded d = utf8::decodeAt(input, i);
-        if (!d.valid || !isDropped(d.cp)) clean.append(input, i, d.length);
+        if (!d.valid || !isDropped(d.cp)) {
+            added.append(input, i, d.length);
+            --room;
+        }
         i += d.length;
     }
-    if (clean.empty()) return;
-    text_ += clean;
-    refresh();
-    emit("editing", clean);
+    text_ += added;
+    return added;
 }
 
 void TextField::key(Key k) {

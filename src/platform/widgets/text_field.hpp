@@ -3,8 +3,13 @@
 // every change of its text reports "editing"; Return reports "submitted";
 // losing the focus (Escape, another field, setFocus(nullptr)) reports "ended".
 // It holds one line: control characters and line breaks that are typed or
-// pasted are dropped. The field's position (x, y) is its centre.
+// pasted are dropped, and so is what goes past maxChars characters. The text
+// is drawn on one line too: when it is wider than the field, its end shows,
+// as in a field scrolled to its caret. The field's position (x, y) is its
+// centre.
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/display/display.hpp"
@@ -28,6 +33,8 @@ struct TextFieldOptions {
     Color placeholderColor = Color::fromBytes(160, 160, 160);
     Color background{1, 1, 1};
     bool hasBackground = true;
+    /// The most characters (code points) the field takes; 0: no limit.
+    std::size_t maxChars = 0;
     std::function<void(const TextInputEvent&)> onInput = {};
 };
 
@@ -47,9 +54,14 @@ public:
 
 private:
     void refresh();
+    /// The end of the text that fits on one line of the field.
+    [[nodiscard]] std::string visibleEnd() const;
+    /// Adds what the field can hold of `input`; returns what it added.
+    std::string append(const std::string& input);
     void emit(const char* phase, const std::string& added = {});
 
     Keyboard& keyboard_;
+    std::shared_ptr<TextEngine> engine_;
     TextFieldOptions options_;
     std::shared_ptr<Rect> background_, caret_;
     std::shared_ptr<Text> shown_;

@@ -10,6 +10,7 @@ namespace oxyra::appdata::certificate {
 
 namespace {
 constexpr float kNameW = 300, kNameH = 26;
+constexpr float kNameMinSize = 11;  // a long name shrinks no further than the date's size
 constexpr float kStar = 12;
 constexpr float kStarStep = kStar * 0.8f;
 constexpr float kStarsAfterText = 10;  // from the end of the text to the first star's middle
@@ -100,7 +101,8 @@ void CertificateScene::buildField() {
                                                      .font = fonts.imagoBoo,
                                                      .fontSize = fonts.sizes.certName,
                                                      .align = TextAlign::Center,
-                                                     .textColor = ctx.app.colours.grey.color()});
+                                                     .textColor = ctx.app.colours.grey.color(),
+                                                     .maxChars = kNameMaxChars});
     // Below the bottom of the screen: never seen.
     nameField_->x = g.halfW, nameField_->y = 2 * g.H;
 }
@@ -181,7 +183,19 @@ void CertificateScene::nameInput(const TextInputEvent& e) {
 void CertificateScene::updateNameLabel() {
     if (!nameField_) return;
     const std::string& name = nameField_->text();
-    nameLabel_->setText(isBlankName(name) ? placeholder_ : shownName(name));
+    if (labelFor_ && *labelFor_ == name) return;  // measured already
+    labelFor_ = name;
+    const auto& fonts = ctx.app.fonts;
+    const auto engine = rt().display.textEngine();
+    const auto measure = [&](const std::string& text, float size) {
+        return engine->measure({.text = text, .font = fonts.imagoBoo, .size = size}).width;
+    };
+    // One line on the underline: a wide name is drawn smaller, and the widest cut.
+    const FittedName fit = fitOnOneLine(isBlankName(name) ? placeholder_ : shownName(name), kNameW,
+                                        fonts.sizes.certName, kNameMinSize, measure);
+    TextStyle style = nameLabel_->style();
+    style.text = fit.text, style.size = fit.size;
+    nameLabel_->setStyle(style);
 }
 
 // ---- the buttons -----------------------------------------------------------------
@@ -206,23 +220,36 @@ void CertificateScene::emailCertificate() {
     // The whole name, not the cut one; it travels as one value, never through a shell.
     const MailRequest mail{.subject = helper::L(ctx, "Vandra Oxyra App Certificate") + " - " + name,
                            .attachment = file};
-    if (!rt().system->composeMail(mail)) {
-        // No mail program, and no draft could be written: say where the picture is.
-        lifetime().alert({.title = helper::L(ctx, "Certificate"),
-                          .message = helper::L(ctx, "CERTIFICATE_SAVED") + "\n" + file.string(),
-                          .buttons = {helper::L(ctx, "Okay")}});
-        return;
+    // The answer comes in a later frame (a mail program may take a moment to
+    // fail); it is not heard once the scene is gone.
+    mails_.add(
+        rt().system->composeMail(mail, [this, file](const MailResult& r) { mailHandedOver(r, file); }));
+}
+
+void CertificateScene::mailHandedOver(const MailResult& result, const std::filesystem::path& picture) {
+    const auto say = [this](const std::string& titleKey, const std::string& message) {
+        lifetime().alert(
+            {.title = helper::L(ctx, titleKey), .message = message, .buttons = {helper::L(ctx, "Okay")}});
+    };
+    switch (result.handoff) {
+        case MailHandoff::MailProgram:
+            return;
+        case MailHandoff::Draft:
+            // No mail program took it: the mail waits as a draft, and the user learns where.
+            say("Certificate Saved",
+                helper::L(ctx, "CERTIFICATE_DRAFT_SAVED") + "\n" + result.draft.string());
+            return;
+        case MailHandoff::ShareSheet:
+            say("Certificate", helper::L(ctx, "CERTIFICATE_SHARED"));
+            return;
+        case MailHandoff::DownloadedFile:
+            say("Certificate", helper::L(ctx, "CERTIFICATE_DOWNLOADED") + "\n" + picture.filename().string());
+            return;
+        case MailHandoff::Failed:
+            // Not even a draft could be written: at least the picture is there.
+            say("Certificate", helper::L(ctx, "CERTIFICATE_SAVED") + "\n" + picture.string());
+            return;
     }
-    // A browser has no mail program to open: say whether the picture went to
-    // the share menu or to the downloads.
-    const MailHandoff where = rt().system->lastHandoff();
-    if (where == MailHandoff::MailProgram) return;
-    const bool shared = where == MailHandoff::ShareSheet;
-    lifetime().alert({.title = helper::L(ctx, "Certificate"),
-                      .message = shared ? helper::L(ctx, "CERTIFICATE_SHARED")
-                                        : helper::L(ctx, "CERTIFICATE_DOWNLOADED") + "\n" +
-                                              file.filename().string(),
-                      .buttons = {helper::L(ctx, "Okay")}});
 }
 
 void CertificateScene::mainMenu() {

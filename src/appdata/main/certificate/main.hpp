@@ -13,9 +13,13 @@
 //
 // Tapping the name label gives the field the keyboard focus; "ended" or
 // "submitted" takes it away again. While the scene is entered the label is
-// set from the field every frame.
+// set from the field every frame, on one line of its box (name_text.hpp).
+// The mail composer answers in a later frame; when no mail program took the
+// mail, an alert says where the draft or the picture is.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "appdata/common/app_scene.hpp"
 #include "platform/widgets/button.hpp"
@@ -61,6 +65,7 @@ private:
     void updateNameLabel();
     void nameInput(const TextInputEvent& e);
     void emailCertificate();
+    void mailHandedOver(const MailResult& result, const std::filesystem::path& picture);
     void mainMenu();
 
     GroupPtr certificate_, stars_;
@@ -69,8 +74,10 @@ private:
     std::shared_ptr<Button> mainMenu_, email_;
     std::shared_ptr<Rect> patch_;
     std::string placeholder_;
+    std::optional<std::string> labelFor_;  // the field's text the name label shows
     bool focusGiven_ = false;
     Handle frameUpdate_;
+    HandleBag mails_;  // the mails whose answer is still to come
 };
 
 }  // namespace oxyra::appdata::certificate

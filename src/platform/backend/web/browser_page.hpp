@@ -66,11 +66,9 @@ void runForever(Window& window, std::function<void()> onClosed);
 class BrowserServices : public SystemServices {
 public:
     bool openUrl(const std::string& url) override;
-    bool composeMail(const MailRequest& mail) override;
-    [[nodiscard]] MailHandoff lastHandoff() const override { return last_; }
 
-private:
-    MailHandoff last_ = MailHandoff::MailProgram;
+protected:
+    void startMail(const MailRequest& mail, Finish finish) override;
 };
 
 }  // namespace oxyra::web

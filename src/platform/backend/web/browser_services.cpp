@@ -48,20 +48,24 @@ bool BrowserServices::openUrl(const std::string& url) {
     return oxyra_open_tab(url.c_str()) != 0;
 }
 
-bool BrowserServices::composeMail(const MailRequest& mail) {
+void BrowserServices::startMail(const MailRequest& mail, Finish finish) {
     auto data = files::readWhole(mail.attachment);
     if (!data) {
         logLine("Mail composer: attachment unreadable: " + mail.attachment.string());
-        return false;
+        finish({MailHandoff::Failed});
+        return;
     }
     const std::string name = mail.attachment.filename().string();
     const int how = oxyra_hand_over_file(data->data(), static_cast<int>(data->size()), name.c_str(),
                                          mail.subject.c_str());
-    if (how == 0) return false;
-    last_ = how == 1 ? MailHandoff::ShareSheet : MailHandoff::DownloadedFile;
+    if (how == 0) {
+        logLine("Mail composer: neither the share menu nor a download took " + name);
+        finish({MailHandoff::Failed});
+        return;
+    }
     logLine(std::string("Mail composer: ") + (how == 1 ? "share menu" : "downloaded as ") +
             (how == 1 ? "" : name));
-    return true;
+    finish({how == 1 ? MailHandoff::ShareSheet : MailHandoff::DownloadedFile});
 }
 
 }  // namespace oxyra::web
