@@ -387,6 +387,22 @@ TEST(CertificateScene, EmailSavesThePictureAndOpensTheComposer) {
     EXPECT_EQ(de.mails().mails[0].subject, "Zertifikat der Vandra Oxyra App - Jürgen");
 }
 
+// A picture that cannot be saved (here a folder stands in its place) is said,
+// and no mail is composed without it.
+TEST(CertificateScene, APictureThatCannotBeSavedIsSaid) {
+    Certificate g;
+    g.show();
+    fs::create_directories(g.picture() / "in-the-way");
+    g.typeName("Ana");
+    g.email();
+    ASSERT_TRUE(g.alert());
+    EXPECT_EQ(g.alert()->title, "Error");
+    EXPECT_EQ(g.alert()->message, "The certificate could not be saved as a picture:\n" + g.picture().string());
+    EXPECT_TRUE(g.mails().mails.empty());
+    EXPECT_TRUE(g.app->pressAlert("Okay"));
+    EXPECT_EQ(g.app->scene(), Scenes::certificate);
+}
+
 TEST(CertificateScene, EmptyNameIsRefused) {
     // Nothing, spaces, or what shows nothing: em, no-break and ideographic
     // spaces, zero-width characters, the byte order mark, bidi marks.

@@ -214,8 +214,12 @@ void CertificateScene::emailCertificate() {
     // The system may have emptied the temporary folder since start-up.
     rt().paths.ensureWritableDirs();
     if (!rt().saveNodePng(*certificate_, file)) {
+        // Nothing to attach: the player learns it rather than waiting for a mail.
         ctx.log("Certificate: could not save " + file.string());
-        return;  // nothing to attach
+        lifetime().alert({.title = helper::L(ctx, "Error"),
+                          .message = helper::L(ctx, "CERTIFICATE_NOT_SAVED") + "\n" + file.string(),
+                          .buttons = {helper::L(ctx, "Okay")}});
+        return;
     }
     // The whole name, not the cut one; it travels as one value, never through a shell.
     const MailRequest mail{.subject = helper::L(ctx, "Vandra Oxyra App Certificate") + " - " + name,
