@@ -63,6 +63,47 @@ TEST(Videos, ThumbnailsOfEachDeviceClass) {
     }
 }
 
+TEST(Videos, CaptionsAreWrittenInTheLanguageOnTheThumbnailBand) {
+    struct Case {
+        Device device;
+        const char* language;
+        std::vector<std::string> numbers, captions;
+    };
+    const Case cases[] = {
+        {kIphone, "english", {"VIDEO 1", "VIDEO 2", "VIDEO 3"},
+         {"Arterial puncture", "Mixing the sample", "Delivery to the analyser"}},
+        {kIphone5, "german", {"VIDEO 1", "VIDEO 2", "VIDEO 3"},
+         {"Arterielle Punktion", "Die Probe mischen", "Übergabe an das Analysegerät"}},
+        {kIpad, "japanese", {"動画 1", "動画 2", "動画 3"}, {"動脈穿刺", "検体の混和", "分析装置への搬送"}},
+        {kIphone, "french", {"VIDÉO 1", "VIDÉO 2", "VIDÉO 3"},
+         {"Ponction artérielle", "Mélanger l'échantillon", "Remise à l'analyseur"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        TempDir docs;
+        files::writeJson(docs / "settings.json", {{"language", c.language}});
+        AppHarness app(c.device, &docs.path());
+        ASSERT_NO_FATAL_FAILURE(openVideos(app));
+        const Group& view = app->rt().scenes.find(kVideos)->view();
+        const auto buttons = thumbnails(app);
+        ASSERT_EQ(buttons.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Bounds thumb = buttons[i]->contentBounds();
+            for (const std::string& text : {c.numbers[i], c.captions[i]}) {
+                const Node* node = ptest::findText(view, text);
+                ASSERT_TRUE(node) << text;
+                // Inside the 26-unit band at the thumbnail's bottom, on one line.
+                const Bounds b = node->contentBounds();
+                EXPECT_GE(b.yMin, thumb.yMax - 26) << text;
+                EXPECT_LE(b.yMax, thumb.yMax) << text;
+                EXPECT_GE(b.xMin, thumb.xMin) << text;
+                EXPECT_LE(b.xMax, thumb.xMax - 8) << text;
+                EXPECT_EQ(static_cast<const Text*>(node)->lineCount(), 1) << text;
+            }
+        }
+    }
+}
+
 TEST(Videos, AsShippedATapSaysTheVideoIsNotAvailable) {
     TempDir docs;
     files::writeJson(docs / "settings.json", {{"language", "german"}});

@@ -42,7 +42,7 @@ const std::vector<std::string> kTokenKeys = {
     "RUB_GOOD_SLOW",     "RUB_POOR_FAST",   "RUB_POOR_SLOW",      "RUINED_TOO_FAST",
     "RUINED_TOO_SLOW",   "SAMPLE_BEST",     "SAMPLE_GOOD",        "SAMPLE_POOR",
     "SET_PLUNGER",       "TAP_BUBBLES",     "TAP_TO_TAKE_SAMPLE", "TILT_BEST",
-    "TILT_FAST",         "TILT_SLOW",       "TILT_TO_PUNCTURE"};
+    "TILT_FAST",         "TILT_SLOW",       "TILT_TO_PUNCTURE",   "VIDEO_X"};
 
 // Keys that are the English text itself: the eight other languages and no english field.
 const std::vector<std::string> kTextKeys = {
@@ -50,7 +50,8 @@ const std::vector<std::string> kTextKeys = {
     "Oxyra", "Main Menu", "Play", "Practice", "Scoreboard", "Course Material", "Watch Video", "Videos",
     "Language", "Back", "Quit", "Okay", "Start", "Error", "Network Error",
     "There was an issue downloading one or more images", "The downloaded file is not a valid image.",
-    "This video is not available yet.", "Question",
+    "This video is not available yet.", "Arterial puncture", "Mixing the sample", "Delivery to the analyser",
+    "Question",
     "Time", "Mins", "degrees", "Excellent",
     "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
     "Overall Scores", "Overall Results", "Certificate", "Certificate Saved", "My Certificate", "Email Certificate",
@@ -66,8 +67,8 @@ const std::vector<std::string> kTextKeys = {
     "Lac", "ctHb", "sO2%", "O2Hb", "HHb", "COHb", "MetHb", "SulfHb", "Bilirubin", "Hct", "HCO3-", "BE",
     "Urea"};
 
-// Each capital X of these texts is replaced by the round number.
-const std::vector<std::string> kRoundPlaceholderKeys = {"ROUND_X", "MINIGAME_X", "ROUND_X_RESULTS"};
+// Each capital X of these texts is replaced by the round number (the video's for VIDEO_X).
+const std::vector<std::string> kRoundPlaceholderKeys = {"ROUND_X", "MINIGAME_X", "ROUND_X_RESULTS", "VIDEO_X"};
 const std::string kAngleKey = "Sample taken at FINAL_AVG degrees";
 
 // The question scene asks 5, 7 and 10 questions; the banks hold more so that plays differ.
@@ -354,7 +355,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 125u);
+    ASSERT_EQ(known.size(), 129u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

@@ -6,6 +6,9 @@ For every page image of every catalogue: both of its served files exist
 folder's width x scale wide and the catalogue height x scale high (within a
 pixel). The English heights are held to the table the course was designed
 for, written out here on its own so that a slip in course/pages.json shows.
+And every image is full: the white band at its bottom is at most BLANK_BAND
+units, the last image of a page its closing margin more, so that a page
+neither ends in white nor has a white gap where its images meet.
 
     course_tree_check.py --tree SERVED --catalogues DIR
 """
@@ -21,6 +24,8 @@ LANGUAGES = ["english", "german", "french", "dutch", "italian", "portuguese",
              "spanish", "japanese", "chinese"]
 SCALES = {"iphone": (1, 2), "ipad": (2, 4)}
 WIDTHS = {"iphone": 320, "ipad": 364}
+BLANK_BAND = 24
+CLOSING_MARGIN = {"iphone": 14, "ipad": 14 * 1.17}
 
 # Label: iphone heights / ipad heights, top to bottom.
 ENGLISH = """
@@ -78,8 +83,19 @@ def served_names(img, folder):
     return [(stem + ("" if s == 1 else "@%dx" % s) + ".png", s) for s in SCALES[folder]]
 
 
+def blank_rows(im):
+    """Rows of (near) white at the bottom of the image."""
+    grey = im.convert("L")
+    w, h = grey.size
+    # Anti-aliased edges of the last text are ink too: anything below 250.
+    for y in range(h - 1, -1, -1):
+        if grey.crop((0, y, w, y + 1)).getextrema()[0] < 250:
+            return h - 1 - y
+    return h
+
+
 def check_file(job):
-    path, want_w, want_h = job
+    path, want_w, want_h, band_limit, scale = job
     if not os.path.isfile(path):
         return "missing: " + path
     try:
@@ -88,10 +104,13 @@ def check_file(job):
             w, h = im.size
             if im.format != "PNG":
                 return "not a PNG: " + path
+            band = blank_rows(im) / scale if band_limit is not None else 0
     except Exception as e:  # any decoding failure is the finding
         return "does not decode: %s (%s)" % (path, e)
     if w != want_w or abs(h - want_h) > 1:
         return "%s is %dx%d, the catalogue says %dx%d" % (path, w, h, want_w, want_h)
+    if band_limit is not None and band > band_limit:
+        return "%s ends in %.0f units of white, more than %.0f" % (path, band, band_limit)
     return None
 
 
@@ -126,13 +145,16 @@ def main():
         count = 0
         for entry in entries:
             for folder in ("iphone", "ipad"):
-                for image in entry["content"]["images"][folder]:
+                images = entry["content"]["images"][folder]
+                for i, image in enumerate(images):
                     if image["width"] != WIDTHS[folder] or "/%s/%s/" % (folder, lang) not in image["img"]:
                         problems.append("%s: bad catalogue image %s" % (lang, image))
                     count += folder == "iphone"
-                    for name, scale in served_names(image["img"], folder):
+                    band = BLANK_BAND + (CLOSING_MARGIN[folder] if i == len(images) - 1 else 0)
+                    for k, (name, scale) in enumerate(served_names(image["img"], folder)):
+                        # The blank band is measured on the smaller file of the two.
                         jobs.append((os.path.join(served, name), WIDTHS[folder] * scale,
-                                     image["height"] * scale))
+                                     image["height"] * scale, band if k == 0 else None, scale))
         if count != 40:
             problems.append("%s: %d page images, not 40" % (lang, count))
     with multiprocessing.Pool() as pool:

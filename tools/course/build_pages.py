@@ -126,15 +126,17 @@ def _measure(typesetter, parts):
 
 
 def _flow(placed, folder, targets):
-    """Splits one part's blocks over len(targets) images, each filled up to its target."""
+    """Splits one part's blocks over len(targets) images, each filled up to its
+    target; a heading never ends an image, it goes on with its section."""
     import typeset
     images, current, i = [], [], 0
     for p in placed:
         trial = current + [p]
         last = len(images) == len(targets) - 1
         if current and not last and typeset.stack_height(trial, folder, not images, False) > targets[i]:
+            carried = [current.pop()] if len(current) > 1 and current[-1].kind == "heading" else []
             images.append(current)
-            current, i = [p], i + 1
+            current, i = carried + [p], i + 1
         else:
             current = trial
     images.append(current)
@@ -143,8 +145,51 @@ def _flow(placed, folder, targets):
     return images
 
 
+def _split_fixed(placed, folder, targets):
+    """Splits blocks over images of fixed heights so that every image is full:
+    of all the cuts where each image fits, the one whose images need the least
+    stretching of their gaps (typeset.spread), and one where no heading ends
+    an image (parted from its text by the image's margins) if there is one."""
+    import typeset
+    n = len(targets)
+    best = None
+
+    def cost(images):
+        worst = 0.0
+        for i, blocks in enumerate(images):
+            need = typeset.stack_height(blocks, folder, i == 0, i == n - 1)
+            if need > targets[i] + 1e-6:
+                return None
+            weight = typeset.gap_weight_sum(blocks)
+            spare = targets[i] - need
+            worst = max(worst, spare / weight if weight else spare)
+        orphans = sum(1 for blocks in images[:-1] if blocks[-1].kind == "heading")
+        return orphans, worst
+
+    def search(start, images):
+        nonlocal best
+        if len(images) == n - 1:
+            candidate = images + [placed[start:]]
+            c = cost(candidate) if candidate[-1] else None
+            if c is not None and (best is None or c < best[0]):
+                best = (c, candidate)
+            return
+        for end in range(start + 1, len(placed)):
+            if placed[end - 1].kind == "title":
+                continue
+            head = placed[start:end]
+            if typeset.stack_height(head, folder, not images, False) > targets[len(images)] + 1e-6:
+                break
+            search(end, images + [head])
+
+    search(0, [])
+    return best[1] if best else _flow(placed, folder, targets)
+
+
 def layout_page(inputs, lang, entry, folder_name):
-    """[(placed blocks, height in units)] per image, and warnings."""
+    """[(placed blocks, height in units, height needed, gaps between blocks)]
+    per image, and warnings. An image of a fixed height spreads what it has to
+    spare over its gaps, so that its page runs on without a white band."""
     import typeset
     folder = typeset.FOLDERS[folder_name]
     family = typeset.family_of(lang)
@@ -158,7 +203,10 @@ def layout_page(inputs, lang, entry, folder_name):
         images = _measure(ts, parts)
     elif len(parts) == 1:
         placed = _measure(ts, parts)[0]
-        images = _flow(placed, folder, fixed or _flow_targets(inputs, entry, folder, placed))
+        if fixed:
+            images = _split_fixed(placed, folder, fixed)
+        else:
+            images = _flow(placed, folder, _flow_targets(inputs, entry, folder, placed))
     else:
         raise BuildError("%s has %d parts (=== lines + 1) for %d images" % (where, len(parts), n))
     result = []
@@ -171,7 +219,7 @@ def layout_page(inputs, lang, entry, folder_name):
             height = max(fixed[i], typeset.units(need))
         else:
             height = typeset.units(need)
-        result.append((placed, height, need))
+        result.append((placed, height, need, typeset.spread(placed, folder, height - need)))
     return result, [warning] if warning else []
 
 
@@ -180,11 +228,11 @@ def _flow_targets(inputs, entry, folder, placed):
     # images, scaled to its own length.
     import typeset
     english = layout_page(inputs, "english", entry, folder.name)[0]
-    total_en = sum(h for _, h, _ in english)
+    total_en = sum(image[1] for image in english)
     natural = typeset.stack_height(placed, folder, True, True)
-    natural_en = sum(need for _, _, need in english)
+    natural_en = sum(image[2] for image in english)
     ratio = natural / natural_en if natural_en else 1.0
-    return [h * ratio for _, h, _ in english] if total_en else [natural]
+    return [image[1] * ratio for image in english] if total_en else [natural]
 
 
 # -- tasks -------------------------------------------------------------------
@@ -226,15 +274,15 @@ def run_task(args):
     for folder_name in ("iphone", "ipad"):
         images, warn = layout_page(inputs, lang, entry, folder_name)
         warnings += [w for w in warn if w not in warnings]
-        heights[folder_name] = [h for _, h, _ in images]
-        fills[folder_name] = [round(need / h, 3) if h else 0 for _, h, need in images]
+        heights[folder_name] = [h for _, h, _, _ in images]
+        fills[folder_name] = [round(need / h, 3) if h else 0 for _, h, need, _ in images]
         if check:
             continue
         folder = typeset.FOLDERS[folder_name]
-        for i, (placed, height, _) in enumerate(images):
+        for i, (placed, height, _, gaps) in enumerate(images):
             for scale in typeset.SCALES[folder_name]:
                 name = _served_name(folder_name, lang, entry["files"][i], scale)
-                surface = typeset.render(placed, folder, i == 0, height, scale)
+                surface = typeset.render(placed, folder, i == 0, height, scale, gaps)
                 pngout.write(surface, os.path.join(served, name))
                 files.append(name)
     if not check:

@@ -67,6 +67,7 @@ class Placed:
     """A measured block: its height and how to draw it at (0, y)."""
     height: float
     draw: object = field(repr=False)
+    kind: str = ""
 
 
 class Typesetter:
@@ -131,7 +132,9 @@ class Typesetter:
 
     # -- blocks ------------------------------------------------------------
     def measure(self, block):
-        return getattr(self, "_" + block.kind)(block)
+        placed = getattr(self, "_" + block.kind)(block)
+        placed.kind = block.kind
+        return placed
 
     def _text_block(self, markup, size, colour, bold=False, line=None, indent=0.0):
         fo = self.folder
@@ -304,17 +307,43 @@ def stack_height(placed, folder, first, last):
     return top + body + BOTTOM * folder.f
 
 
-def render(placed, folder, first, height, scale):
-    """An RGB24 Cairo surface of the image at `scale` pixels per unit."""
+# How much of an image's spare height a gap takes, against 1 for the others:
+# most goes before a heading, where a section ends anyway.
+HEADING_GAP_WEIGHT = 2
+
+
+def _gap_weights(placed):
+    return [HEADING_GAP_WEIGHT if p.kind == "heading" else 1 for p in placed[1:]]
+
+
+def gap_weight_sum(placed):
+    return sum(_gap_weights(placed))
+
+
+def spread(placed, folder, spare):
+    """The gaps between the blocks when an image has `spare` units more than
+    its blocks need: shared out by gap_weight_sum, so a fixed-height image is
+    filled to its closing margin instead of ending in a white band."""
+    weights = _gap_weights(placed)
+    total = sum(weights)
+    spare = max(0.0, spare) if total else 0.0
+    return [gap(folder) + spare * w / total for w in weights]
+
+
+def render(placed, folder, first, height, scale, gaps=None):
+    """An RGB24 Cairo surface of the image at `scale` pixels per unit; `gaps`
+    are the spaces between the blocks (the plain gap when not given)."""
     surface = cairo.ImageSurface(cairo.FORMAT_RGB24, folder.width * scale, int(height) * scale)
     ctx = cairo.Context(surface)
     ctx.set_source_rgb(*WHITE)
     ctx.paint()
     ctx.scale(scale, scale)
     y = (TOP if first else TOP_CONTINUED) * folder.f
-    for p in placed:
+    if gaps is None:
+        gaps = [gap(folder)] * max(0, len(placed) - 1)
+    for p, after in zip(placed, gaps + [0]):
         p.draw(ctx, y)
-        y += p.height + gap(folder)
+        y += p.height + after
     surface.flush()
     return surface
 

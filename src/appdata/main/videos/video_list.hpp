@@ -18,7 +18,7 @@ inline constexpr const char* kModuleName = "etc.config.videos";
 
 struct VideoEntry {
     int id = 0;         ///< 1 to 3: picks the thumbnail
-    std::string label;  ///< names the video; the thumbnail carries the caption
+    std::string label;  ///< the caption's translation key
     std::string youtubeId;
     std::string chinese;  ///< the full address of the video's page for Chinese
 };
