@@ -122,6 +122,7 @@ void TakeASample::tiltIntro() {
            .promptKey = "TILT_TO_PUNCTURE",
            .hint = hint,
            .hintTurns = true,
+           .keysKey = "KEYS_TILT_SAMPLE",
            .begin = [this] { tiltBegin(); }});
 }
 
