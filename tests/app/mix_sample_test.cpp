@@ -9,6 +9,7 @@
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "appdata/main/minigames/mix_sample.hpp"
+#include "platform/input/key_motion.hpp"
 #include "support/app_harness.hpp"
 #include "support/manifest.hpp"
 #include "support/scene_probe.hpp"
@@ -320,6 +321,29 @@ TEST_F(MixSample, TurningIsJudgedByItsTotalAtTimeUp) {
         for (const char* pic : {"sample1.png", "sample2.png", "sample3.png"})
             EXPECT_EQ(showsImage(game().view(), std::string(kFolder) + pic), std::string(pic) == c.sample)
                 << pic;
+    }
+}
+
+TEST_F(MixSample, ArrowKeysAloneCanMixItWell) {
+    // A desktop without a sensor: the held arrow stands for the turning device.
+    // Held for half of the thirty seconds it mixes well, and held throughout
+    // it does not yet shake the sample.
+    for (const double heldMs : {15000.0, 30000.0}) {
+        SCOPED_TRACE(heldMs);
+        open();
+        HeldKeys keys;
+        // From here on only the keys move the device (the harness's own tilt is gone).
+        (*app)->rt().accelerometer.setSource(std::make_unique<KeyMotion>([&keys] { return keys; }));
+        toInverting(8);
+        pressStart();
+        const double started = (*app)->now();
+        keys.right = true;
+        (*app)->advance(heldMs);
+        keys.right = false;
+        waitForTimeUp(started);
+        EXPECT_TRUE(game().finished());
+        EXPECT_DOUBLE_EQ(stored(), 1 + 1) << "turned through " << game().rotation();
+        EXPECT_TRUE((*app)->showsText(L("TILT_BEST")));
     }
 }
 

@@ -46,6 +46,7 @@ protected:
         scenes.registerScene(kResults, [this] { return std::make_unique<ResultsStandIn>(results); });
         app->ctx().gamestate.set("minigame_1", 2.5);  // an earlier play
         app->ctx().gamestate.set("currRound", 3);
+        if (!language.empty()) app->ctx().globals.LANGUAGE = language;
         ASSERT_TRUE(scenes.gotoScene(kSample, {Slide::Left, 500, std::move(params)}));
         (*app)->advance(600);
         ASSERT_EQ((*app)->scene(), kSample);
@@ -130,6 +131,7 @@ protected:
     }
 
     double startedAt = 0;
+    std::string language;  ///< the player's language, when not the default
     std::vector<Params> results;
     std::unique_ptr<AppHarness> app;
 };
@@ -210,18 +212,23 @@ TEST_F(SampleGame, ThreeStepsInOrderEachWithItsPromptAndScoreThenOkayLeadsToTheR
     }
 }
 
-TEST_F(SampleGame, PlungerPullIsBandedAtTheRelease) {
+TEST_F(SampleGame, PlungerPullIsBandedAtTheReleaseAndAMissSaysWhichWay) {
     const struct {
         float drag, pulled;
         double band;
-        const char *title, *text;
+        const char *title, *text, *way;  ///< way: the direction of a miss, null for a hit
     } cases[] = {
-        {0, 0, 0, "Poor", "DRAG_POOR"},           {-30, 0, 0, "Poor", "DRAG_POOR"},  // never below its start
-        {26.5f, 26.5f, 0, "Poor", "DRAG_POOR"},   {27, 27, 0.5, "Good", "DRAG_GOOD"},
-        {34.5f, 34.5f, 0.5, "Good", "DRAG_GOOD"}, {35, 35, 1, "Excellent", "DRAG_BEST"},
-        {40, 40, 1, "Excellent", "DRAG_BEST"},    {40.5f, 40.5f, 0.5, "Good", "DRAG_GOOD"},
-        {47, 47, 0.5, "Good", "DRAG_GOOD"},       {47.5f, 47.5f, 0, "Poor", "DRAG_POOR"},
-        {90, 59.2f, 0, "Poor", "DRAG_POOR"},  // all the way: 0.4 of its height
+        {0, 0, 0, "Poor", "DRAG_POOR", "DRAG_TOO_SHORT"},
+        {-30, 0, 0, "Poor", "DRAG_POOR", "DRAG_TOO_SHORT"},  // never below its start
+        {26.5f, 26.5f, 0, "Poor", "DRAG_POOR", "DRAG_TOO_SHORT"},
+        {27, 27, 0.5, "Good", "DRAG_GOOD", "DRAG_TOO_SHORT"},
+        {34.5f, 34.5f, 0.5, "Good", "DRAG_GOOD", "DRAG_TOO_SHORT"},
+        {35, 35, 1, "Excellent", "DRAG_BEST", nullptr},
+        {40, 40, 1, "Excellent", "DRAG_BEST", nullptr},
+        {40.5f, 40.5f, 0.5, "Good", "DRAG_GOOD", "DRAG_TOO_FAR"},
+        {47, 47, 0.5, "Good", "DRAG_GOOD", "DRAG_TOO_FAR"},
+        {47.5f, 47.5f, 0, "Poor", "DRAG_POOR", "DRAG_TOO_FAR"},
+        {90, 59.2f, 0, "Poor", "DRAG_POOR", "DRAG_TOO_FAR"},  // all the way: 0.4 of its height
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drag);
@@ -233,8 +240,17 @@ TEST_F(SampleGame, PlungerPullIsBandedAtTheRelease) {
         EXPECT_FLOAT_EQ(game().plunger()->x, app->ctx().globals.halfW);  // never sideways
         EXPECT_EQ(score(), c.band);
         (*app)->advance(kPanelShown);
-        expectPanel(c.title, c.text);
+        EXPECT_TRUE((*app)->showsText(L(c.title)));
+        // The way it missed, on a line of its own under the advice.
+        EXPECT_TRUE((*app)->showsText(c.way ? L(c.text) + "\n" + L(c.way) : L(c.text)));
     }
+    // In the player's language.
+    language = "german";
+    open();
+    start();
+    pull(30);
+    (*app)->advance(kPanelShown);
+    EXPECT_TRUE((*app)->showsText(L("DRAG_GOOD") + "\nSie haben zu wenig gezogen."));
 }
 
 TEST_F(SampleGame, PlungerMovesOnlyWhenTakenAndOnlyOnce) {

@@ -35,8 +35,10 @@ const std::vector<std::string> kLanguages = {"english",    "german",  "french", 
 const std::vector<std::string> kTokenKeys = {
     "BUBBLE_BEST",       "BUBBLE_POOR",     "CERTIFICATE_SAVED",  "CERTIFICATE_SHARED",
     "CERTIFICATE_DOWNLOADED", "CERTIFICATE_DRAFT_SAVED", "CERTIFICATE_NOT_SAVED", "DRAG_BEST",
-    "DRAG_GOOD",         "DRAG_POOR",       "FINGERTIP_SWIPE",    "FLICK_SYRINGE",
-    "INVERT_180_REPEAT", "MAZE_LOST",       "MAZE_PROMPT",        "MAZE_PROMPT_IPAD",
+    "DRAG_GOOD",         "DRAG_POOR",       "DRAG_TOO_FAR",       "DRAG_TOO_SHORT",
+    "FINGERTIP_SWIPE",   "FLICK_SYRINGE",
+    "INVERT_180_REPEAT", "KEYS_MAZE",       "KEYS_TILT_SAMPLE",   "KEYS_TURN_OVER",
+    "MAZE_LOST",         "MAZE_PROMPT",     "MAZE_PROMPT_IPAD",
     "MAZE_WON",          "MINIGAME_X",      "PULL_BACK_PLUNGER",  "PUNCTURE_ARTERY_45_DEG",
     "ROUND_X",           "ROUND_X_RESULTS", "RUB_BEST",           "RUB_GOOD_FAST",
     "RUB_GOOD_SLOW",     "RUB_POOR_FAST",   "RUB_POOR_SLOW",      "RUINED_TOO_FAST",
@@ -355,7 +357,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 129u);
+    ASSERT_EQ(known.size(), 134u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

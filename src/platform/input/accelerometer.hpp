@@ -30,6 +30,9 @@ public:
     virtual AccelerometerEvent read(double dt) = 0;
     /// A name for the log ("sensor: ...", "simulated", "script").
     [[nodiscard]] virtual const char* name() const = 0;
+    /// True while the readings come from a real motion sensor (a browser's
+    /// becomes one with its first reading); false for keys, scripts and tests.
+    [[nodiscard]] virtual bool sensorReports() const { return false; }
 };
 
 /// Turns raw acceleration (gravity included, in g) into gravity and
@@ -69,6 +72,9 @@ public:
     [[nodiscard]] double rate() const { return hz_; }
     void setSource(std::unique_ptr<MotionSource> s) { source_ = std::move(s); }
     [[nodiscard]] MotionSource* source() const { return source_.get(); }
+    /// True while a real motion sensor moves the device; otherwise the user
+    /// tilts with keys and mouse (or a script does), which a game may explain.
+    [[nodiscard]] bool sensorReports() const { return source_ && source_->sensorReports(); }
 
     [[nodiscard]] Handle addListener(std::function<void(const AccelerometerEvent&)> fn) {
         return listeners_.add(std::move(fn));

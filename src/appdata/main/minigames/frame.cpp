@@ -16,6 +16,8 @@ using Scenes = etc::config::AppConfig::Scenes;
 /// The panel waits for the flip and a quarter second; the next intro waits
 /// for the flip, the panel's slide and half a second more.
 constexpr double kPanelDelay = 750, kNextStepDelay = 1500;
+/// The keys line stands this far under the prompt's last line, a size smaller.
+constexpr float kKeysGap = 6, kKeysSmaller = 2;
 }  // namespace
 
 float tiltAngle(float gx, float gy) {
@@ -57,6 +59,7 @@ void MiniGame::create(const Params& params) {
         &view(), {"", fonts.imagoBoo, layout_.promptSize, ctx.globals.W - 20, TextAlign::Center},
         ctx.app.colours.black.color());
     prompt_->x = cx(), prompt_->y = layout_.promptY;
+    buildKeysLine();
     firstIntro();
     buildPanel();
 }
@@ -67,6 +70,26 @@ void MiniGame::buildStart() {
     });
     start_->x = cx(), start_->y = ctx.globals.H - 100 + 30;
     start_->isVisible = false;
+}
+
+void MiniGame::buildKeysLine() {
+    const auto& fonts = ctx.app.fonts;
+    keysLine_ = rt().display.newText(
+        &view(), {"", fonts.imagoBoo, layout_.promptSize - kKeysSmaller, ctx.globals.W - 20, TextAlign::Center},
+        ctx.app.colours.black.color());
+    keysLine_->anchorY = 0;  // it hangs under the prompt, however many lines that has
+    keysLine_->x = cx();
+    keysLine_->isVisible = false;
+}
+
+void MiniGame::showKeysLine(const std::string& key) {
+    keysLine_->setText(key.empty() ? std::string() : helper::L(ctx, key));
+    keysLine_->y = prompt_->y + prompt_->height() / 2 + kKeysGap;
+    updateKeysLine();
+}
+
+void MiniGame::updateKeysLine() {
+    keysLine_->isVisible = !keysLine_->text().empty() && !rt().accelerometer.sensorReports();
 }
 
 void MiniGame::buildPanel() {
@@ -101,6 +124,7 @@ void MiniGame::onEntered(const Params&) {
     });
     onFrame([this](const FrameEvent& ev) {
         if (rotationTarget_ && inRotationWindow(tilt_)) rotationTarget_->rotation = tilt_;
+        if (keysLine_->isVisible) updateKeysLine();  // a browser's sensor may wake up late
         onTick(ev);
     });
     listen(events::dismissFeedback, [this] { dismissed(); });
@@ -129,6 +153,7 @@ bool MiniGame::inRotationWindow(float a) const { return (a > 0 && a < 60) || (a 
 void MiniGame::intro(Intro in) {
     step_ = in.step;
     setPrompt(helper::L(ctx, in.promptKey));
+    showKeysLine(in.keysKey);
     if (in.hint && in.hintTurns) rotationTarget_ = in.hint;
     start_->isVisible = true;
     view().toFront(start_.get());
@@ -139,6 +164,7 @@ void MiniGame::intro(Intro in) {
         startListener_.cancel();
         currentStart_.reset();
         start_->isVisible = false;
+        showKeysLine("");
         if (hint) {
             if (rotationTarget_ == hint) rotationTarget_.reset();
             hint->removeSelf();

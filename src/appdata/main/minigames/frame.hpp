@@ -14,6 +14,11 @@
 // A game listens for the accelerometer, the frame tick and "dismissFeedback"
 // between its entry and its exit; the tilt angle of the latest update turns
 // the rotation target while it lies inside the game's rotation window.
+//
+// Without a motion sensor (a desktop, a desktop browser, headless) the intro
+// of a step played by moving the device adds a line under the prompt that
+// tells the keys; it goes as soon as a sensor reports (a phone's browser
+// reports only after the first touch).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +54,8 @@ public:
     [[nodiscard]] const std::string& step() const { return step_; }
     [[nodiscard]] float tilt() const { return tilt_; }
     [[nodiscard]] const std::shared_ptr<Text>& prompt() const { return prompt_; }
+    /// The line under an intro's prompt that tells the keys (hidden when there is none to show).
+    [[nodiscard]] const std::shared_ptr<Text>& keysLine() const { return keysLine_; }
     [[nodiscard]] const GroupPtr& panel() const { return panel_; }
     [[nodiscard]] const std::shared_ptr<Button>& startButton() const { return start_; }
     [[nodiscard]] const std::shared_ptr<Button>& okayButton() const { return okay_; }
@@ -78,6 +85,7 @@ protected:
         std::string promptKey;        ///< translation key of the prompt
         NodePtr hint;                 ///< the hint picture, removed when the step begins
         bool hintTurns = false;       ///< the hint becomes the rotation target
+        std::string keysKey = {};     ///< translation key of the keys line; empty: none
         std::function<void()> begin;  ///< builds the step's playing objects
     };
     void intro(Intro in);
@@ -108,6 +116,9 @@ protected:
 
 private:
     void buildStart();
+    void buildKeysLine();
+    void showKeysLine(const std::string& key);
+    void updateKeysLine();
     void buildPanel();
     void showPanel(double band, const std::string& text);
     void dismissed();
@@ -116,7 +127,7 @@ private:
     double updatesPerSecond_;
     FrameLayout layout_;
     std::shared_ptr<const nlohmann::json> table_;
-    std::shared_ptr<Text> prompt_, panelTitle_, panelBody_;
+    std::shared_ptr<Text> prompt_, keysLine_, panelTitle_, panelBody_;
     std::shared_ptr<Button> start_, okay_;
     GroupPtr panel_;
     NodePtr rotationTarget_;

@@ -42,6 +42,7 @@ void MazeGame::firstIntro() {
            .promptKey = helper::isIpad(ctx) ? "MAZE_PROMPT_IPAD" : "MAZE_PROMPT",
            .hint = hint,
            .hintTurns = true,
+           .keysKey = "KEYS_MAZE",
            .begin = [this] { begin(); }});
 }
 

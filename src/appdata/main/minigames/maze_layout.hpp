@@ -41,11 +41,18 @@ struct Bed {
     float distance;
     float firstSign;  ///< +1: its first leg adds the distance (down, right); -1 subtracts it
 };
+/// Each bed stops at least a ball's diameter (16) short of the walls it moves
+/// towards, so that a ball caught between them is never squeezed into a wall.
+/// Each end of a lane that ran closer (bed 1 to 1 unit under the cross wall
+/// and 2.5 over the bottom wall, bed 2 to 2 off the corner block, bed 3 to 0.5
+/// under the cross wall, bed 4 to 4.5 off the left wall) is pulled back to
+/// 16.5 units; the other ends, the axes, the first directions and the
+/// 2.5-second legs are as they were.
 inline constexpr std::array<Bed, 4> kBeds{{
-    {1, {30, -15}, 0, true, 90, +1},     // first down
-    {2, {-35, 90}, 270, false, 26, +1},  // first right
-    {3, {-31, 50}, 180, true, 65, -1},   // first up
-    {4, {35, -78}, 90, false, 110, -1},  // first left
+    {1, {30, 1}, 0, true, 60, +1},      // first down, between y 1 and 61
+    {2, {-20, 90}, 270, false, 11, +1},  // first right, between x -20 and -9
+    {3, {-31, 50}, 180, true, 49, -1},   // first up, between y 50 and 1
+    {4, {35, -78}, 90, false, 98, -1},   // first left, between x 35 and -63
 }};
 /// One leg of a bed, at constant speed.
 inline constexpr double kBedLegMs = 2500;

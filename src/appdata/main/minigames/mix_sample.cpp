@@ -147,6 +147,7 @@ void MixSampleGame::mixIntro() {
            .promptKey = "INVERT_180_REPEAT",
            .hint = hint_,
            .hintTurns = true,
+           .keysKey = "KEYS_TURN_OVER",
            .begin = [this] { beginMixing(); }});
 }
 

@@ -106,7 +106,16 @@ void TakeASample::plungerReleased() {
     const double pulled = std::fabs(static_cast<double>(plunger_->y) - plungerStart_);
     const double band = helper::getMiniGameScore(rangeOf(sampleTable()["correctDragValues"]), pulled);
     ctx.log("Take a sample: plunger pulled " + shown(pulled) + ", band " + shown(band));
-    stepResult(band, feedbackFor(sampleTable()["dragFeedback"], band), false, [this] { tiltIntro(); });
+    stepResult(band, dragFeedback(pulled, band), false, [this] { tiltIntro(); });
+}
+
+std::string TakeASample::dragFeedback(double pulled, double band) const {
+    std::string text = feedbackFor(sampleTable()["dragFeedback"], band);
+    // A pull that missed says which way, so that the next one can be mended.
+    const helper::Range r = rangeOf(sampleTable()["correctDragValues"]);
+    const char* way = pulled < r.min ? "DRAG_TOO_SHORT" : pulled > r.max ? "DRAG_TOO_FAR" : nullptr;
+    if (way) text += "\n" + helper::L(ctx, way);
+    return text;
 }
 
 // ---- step 2: puncture and take the sample ---------------------------------------------
@@ -122,6 +131,7 @@ void TakeASample::tiltIntro() {
            .promptKey = "TILT_TO_PUNCTURE",
            .hint = hint,
            .hintTurns = true,
+           .keysKey = "KEYS_TILT_SAMPLE",
            .begin = [this] { tiltBegin(); }});
 }
 

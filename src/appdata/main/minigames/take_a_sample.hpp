@@ -81,6 +81,8 @@ private:
     void bubbleTimeUp();
 
     [[nodiscard]] std::string degreesText(double degrees) const;
+    /// The plunger's feedback, with the way it missed when it did.
+    [[nodiscard]] std::string dragFeedback(double pulled, double band) const;
     [[nodiscard]] bool pastTapGuard() const { return ctx.rt.clock.now() - stepStarted_ >= kTapGuard; }
     [[nodiscard]] const nlohmann::json& sampleTable() const { return table()["takeASample"]; }
 

@@ -3,51 +3,26 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "platform/backend/draw/canvas.hpp"
 #include "platform/backend/draw/stage_drawing.hpp"
+#include "platform/input/key_motion.hpp"
 
 namespace oxyra {
 
 namespace {
 
-/// Tilt and shake from the keyboard and mouse, for a desktop without sensors:
-///   Left / Right arrows   tilt the device 5 degrees (held: keeps turning)
-///   Up / Down arrows      push it towards the top / bottom (instantaneous y)
-///   A / D                 push it left / right (instantaneous x)
-///   Space                 one shake
-///   0                     upright again
-///   right mouse drag      tilt by horizontal distance (1 degree per 2 pixels)
-class SimulatedMotion : public MotionSource {
-public:
-    AccelerometerEvent read(double dt) override {
-        const Uint8* k = SDL_GetKeyboardState(nullptr);
-        if (k[SDL_SCANCODE_LEFT]) tilt_ -= 90 * static_cast<float>(dt);
-        if (k[SDL_SCANCODE_RIGHT]) tilt_ += 90 * static_cast<float>(dt);
-        AccelerometerEvent ev;
-        const float r = tilt_ * std::numbers::pi_v<float> / 180.0f;
-        ev.gravity = {-std::sin(r), -std::cos(r), 0};
-        ev.instant.x = (k[SDL_SCANCODE_D] ? 0.15f : 0) - (k[SDL_SCANCODE_A] ? 0.15f : 0);
-        ev.instant.y = (k[SDL_SCANCODE_UP] ? 0.15f : 0) - (k[SDL_SCANCODE_DOWN] ? 0.15f : 0);
-        if (shake_) {
-            ev.instant = {1.8f, 0.6f, 0};
-            ev.isShake = true;
-            shake_ = false;
-        }
-        ev.deltaTime = dt;
-        return ev;
-    }
-    [[nodiscard]] const char* name() const override { return "simulated"; }
-    void nudge(float degrees) { tilt_ += degrees; }
-    void upright() { tilt_ = 0; }
-    void shake() { shake_ = true; }
-
-private:
-    float tilt_ = 0;
-    bool shake_ = false;
-};
+/// The keys of the motion simulation (platform/input/key_motion.hpp), as SDL
+/// holds them now.
+HeldKeys heldKeys() {
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    return {.left = k[SDL_SCANCODE_LEFT] != 0,
+            .right = k[SDL_SCANCODE_RIGHT] != 0,
+            .up = k[SDL_SCANCODE_UP] != 0,
+            .down = k[SDL_SCANCODE_DOWN] != 0,
+            .a = k[SDL_SCANCODE_A] != 0,
+            .d = k[SDL_SCANCODE_D] != 0};
+}
 
 /// A real accelerometer (a phone's sensor, or a game controller's).
 class SensorMotion : public MotionSource {
@@ -68,6 +43,7 @@ public:
         return filter_.feed({-v[0] / g, -v[1] / g, -v[2] / g}, dt);
     }
     [[nodiscard]] const char* name() const override { return "sensor"; }
+    [[nodiscard]] bool sensorReports() const override { return true; }
 
 private:
     SDL_Sensor* sensor_ = nullptr;
@@ -151,7 +127,7 @@ struct Window::Loop {
     bool software;
     WindowFrame frame;
     Canvas canvas;
-    SimulatedMotion* sim = nullptr;  ///< the keyboard simulation, when it is the source
+    KeyMotion* sim = nullptr;  ///< the keyboard simulation, when it is the source
     Uint64 t0 = 0;
     bool mouseDown = false, rightDown = false;
     int rightX = 0;
@@ -229,7 +205,7 @@ void Window::begin(Runtime& rt, const std::function<void()>& start) {
     rt.setSnapshot([&s](Node& n, const std::filesystem::path& f) { return saveNodePng(s.canvas, n, f); });
     std::unique_ptr<MotionSource> real = options_.motion ? nullptr : findMotionSource();
     if (!real) {
-        auto keys = std::make_unique<SimulatedMotion>();
+        auto keys = std::make_unique<KeyMotion>(heldKeys);
         s.sim = keys.get();
         real = options_.motion ? options_.motion(std::move(keys)) : std::move(keys);
     }
@@ -256,7 +232,7 @@ void Window::resourcesArrived() {
 
 namespace {
 /// The keys the app itself answers; the rest reach the motion simulation.
-void onKey(Runtime& rt, SDL_Keycode key, SimulatedMotion* sim) {
+void onKey(Runtime& rt, SDL_Keycode key, KeyMotion* sim) {
     switch (key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:

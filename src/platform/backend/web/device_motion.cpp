@@ -42,6 +42,7 @@ public:
         return filter_.feed({-gMotion.v[0] / g, -gMotion.v[1] / g, -gMotion.v[2] / g}, dt);
     }
     [[nodiscard]] const char* name() const override { return gMotion.seen ? "sensor" : keys_->name(); }
+    [[nodiscard]] bool sensorReports() const override { return gMotion.seen; }
 
 private:
     std::unique_ptr<MotionSource> keys_;
