@@ -425,6 +425,22 @@ TEST(CertificateScene, EmptyNameIsRefused) {
     }
 }
 
+TEST(CertificateScene, ReturnAnswersTheAlertBeforeItClosesTheKeyboard) {
+    Certificate g;
+    g.show();
+    g.app->tapNode(*g.scene().nameLabel());  // the keyboard on the field, nothing typed
+    g.email();
+    ASSERT_TRUE(g.alert());
+    g.app->key("Return");  // "Okay"
+    EXPECT_FALSE(g.alert());
+    EXPECT_TRUE(g.keyboardOnField()) << "the alert took the key";
+    g.app->type("Anna");
+    g.app->key("Return");  // no alert up: the keyboard closes
+    EXPECT_FALSE(g.app->rt().keyboard.hasFocus());
+    g.app->frame();
+    EXPECT_EQ(g.scene().nameLabel()->text(), "Anna");
+}
+
 TEST(CertificateScene, LongNamesAreCappedAndDrawnOnOneLine) {
     const auto times = [](const std::string& unit, int n) {
         std::string s;
