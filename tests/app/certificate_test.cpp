@@ -308,7 +308,8 @@ TEST(CertificateScene, LayoutPerDeviceClassAndLanguage) {
 }
 
 // On screen the certificate is shown whole between the bar and the buttons:
-// nothing a player reads or taps lies under another.
+// nothing a player reads or taps lies under another. With OXYRA_SHOT_DIR set,
+// it leaves a screenshot of each device class and language there.
 TEST(CertificateScene, NothingOverlapsOnScreen) {
     for (const Device& d : {kIphone, kIphone5, kIpad}) {
         for (const char* language : {"english", "german", "japanese"}) {
@@ -319,6 +320,13 @@ TEST(CertificateScene, NothingOverlapsOnScreen) {
             const auto& G = g.app.ctx().globals;
             SCOPED_TRACE(G.DEVICE + " " + language);
             auto& s = g.scene();
+            g.typeName("Maximiliane Schneider");
+            g.app->frame();
+            if (const char* shots = std::getenv("OXYRA_SHOT_DIR")) {
+                fs::create_directories(shots);
+                g.app->screenshot(
+                    (fs::path(shots) / ("certificate-" + G.DEVICE + "-" + language + ".png")).string());
+            }
             // The artwork's three skill icons: circles of radius 14, 80 apart,
             // their middles 170 below the picture's centre (190 on the tall class).
             const float iconY = G.halfH + (G.DEVICE == "iphone5" ? 190 : 170);
