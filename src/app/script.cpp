@@ -97,10 +97,11 @@ struct Shape {
     const char* args;  // n = number, d = milliseconds, t = quoted text, w = word, f = file (word or text)
 };
 const Shape kShapes[] = {
-    {"wait", "d"},         {"tap", "nn"},  {"press", "nn"},     {"move", "nn"},       {"release", "nn"},
-    {"drag", "nnnnd"},     {"tilt", "n"},  {"gravity", "nn"},   {"shake", "nn"},      {"type", "t"},
-    {"key", "w"},          {"alert", "t"}, {"screenshot", "f"}, {"expect-text", "t"}, {"expect-no-text", "t"},
-    {"expect-scene", "w"}, {"dump", ""},   {"quit", ""}};
+    {"wait", "d"},         {"tap", "nn"},       {"press", "nn"},      {"move", "nn"},
+    {"release", "nn"},     {"drag", "nnnnd"},   {"wheel", "n"},       {"tilt", "n"},
+    {"gravity", "nn"},     {"shake", "nn"},     {"type", "t"},        {"key", "w"},
+    {"alert", "t"},        {"screenshot", "f"}, {"expect-text", "t"}, {"expect-no-text", "t"},
+    {"expect-scene", "w"}, {"dump", ""},        {"quit", ""}};
 }  // namespace
 
 bool parseLine(const std::string& line, int n, std::optional<ScriptCommand>& out, std::string& error) {
@@ -192,6 +193,8 @@ int runCommand(HeadlessBackend& d, const ScriptCommand& c, std::ostream& err) {
             d.release(num(a[0]), num(a[1]));
         } else if (c.name == "drag") {
             d.drag(num(a[0]), num(a[1]), num(a[2]), num(a[3]), num(a[4]));
+        } else if (c.name == "wheel") {
+            d.wheel(num(a[0]));
         } else if (c.name == "tilt") {
             d.tilt(num(a[0]));
         } else if (c.name == "gravity") {

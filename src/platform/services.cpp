@@ -34,7 +34,10 @@ Services::Services(ServicesOptions opt)
                  downloader,
                  alerts,
                  [this](PhysicsWorld& w) { return stepPhysics(w); }},
-      scenes(*sceneLayer, animator, launch_.contentWidth, &lifetimes_) {}
+      scenes(*sceneLayer, animator, launch_.contentWidth, &lifetimes_) {
+    // An open alert answers Return and Escape before a text field under it.
+    keyboard.keysFirst = [this](Key k) { return alerts.key(k); };
+}
 
 Services::~Services() = default;
 

@@ -166,6 +166,14 @@ struct Certificate {
     AppHarness app;
 };
 
+/// Screen bounds of a part of the certificate as they lie on the picture:
+/// on screen the certificate is a smaller preview of it.
+Bounds onPicture(const CertificateScene& s, const Bounds& b) {
+    const Group& p = *s.preview();
+    const float k = p.xScale;
+    return {(b.xMin - p.x) / k, (b.yMin - p.y) / k, (b.xMax - p.x) / k, (b.yMax - p.y) / k, b.empty};
+}
+
 void expectNear(float actual, float expected, const char* what) {
     EXPECT_NEAR(actual, expected, 0.01f) << what;
 }
@@ -198,8 +206,8 @@ TEST(CertificateScene, ScoreLineOfTheLastGame) {
 
             // The text, then six 12-unit stars 9.6 apart, the first one's middle
             // 10 after the text, 2 below its middle; the whole line centred.
-            const Bounds text = s.scoreText()->contentBounds();
-            const Bounds stars = s.stars()->contentBounds();
+            const Bounds text = onPicture(s, s.scoreText()->contentBounds());
+            const Bounds stars = onPicture(s, s.stars()->contentBounds());
             const bool tall = globals.DEVICE == "iphone5";
             expectNear(text.yMin, globals.halfH + (tall ? 86 : 112), "top");
             expectNear(stars.xMin + 6, text.xMax + 10, "first star");
@@ -239,16 +247,18 @@ TEST(CertificateScene, LayoutPerDeviceClassAndLanguage) {
         ASSERT_EQ(background.kind(), NodeKind::Image);
         EXPECT_EQ(background.path(),
                   std::string("images/certificate/") + c.folder + "/" + c.language + "/cert.png");
-        const Bounds bg = background.contentBounds();
-        EXPECT_EQ(std::vector<float>({bg.xMin, bg.yMin, bg.xMax, bg.yMax}),
-                  std::vector<float>({0, 0, G.W, G.H}));
+        const Bounds bg = onPicture(s, background.contentBounds());
+        expectNear(bg.xMin, 0, "background left");
+        expectNear(bg.yMin, 0, "background top");
+        expectNear(bg.xMax, G.W, "background right");
+        expectNear(bg.yMax, G.H, "background bottom");
         EXPECT_EQ(parts[1], s.nameLabel());
         EXPECT_EQ(parts[2], s.scoreText()->parent()->shared_from_this());
         EXPECT_EQ(parts[3], s.date());
 
         // The name label: the placeholder, centred in its 300 x 26 box.
         EXPECT_EQ(s.nameLabel()->text(), c.placeholder);
-        const Bounds name = s.nameLabel()->contentBounds();
+        const Bounds name = onPicture(s, s.nameLabel()->contentBounds());
         expectNear(name.xMin, G.halfW - 150, "name box left");
         expectNear(name.width(), 300, "name box width");
         expectNear((name.yMin + name.yMax) / 2, c.nameTop + 13, "name box middle");
@@ -256,8 +266,8 @@ TEST(CertificateScene, LayoutPerDeviceClassAndLanguage) {
 
         // Today's date at the top edge, 5 from the right.
         EXPECT_EQ(s.date()->text(), "05/03/2024");
-        expectNear(s.date()->contentBounds().xMax, G.W - 5, "date right");
-        expectNear(s.date()->contentBounds().yMin, 0, "date top");
+        expectNear(onPicture(s, s.date()->contentBounds()).xMax, G.W - 5, "date right");
+        expectNear(onPicture(s, s.date()->contentBounds()).yMin, 0, "date top");
         EXPECT_FLOAT_EQ(s.date()->style().size, 11);
 
         // The field: 300 x 26, at twice the content height, out of sight.
@@ -283,9 +293,11 @@ TEST(CertificateScene, LayoutPerDeviceClassAndLanguage) {
             showsImage(*menu[0], std::string("images/results/buttons/") + c.folder + "/small_button.png"));
 
         // The white patch: 60 x 30, centred, its top 35 above the bottom.
-        const Bounds p = s.whitePatch()->contentBounds();
-        EXPECT_EQ(std::vector<float>({p.xMin, p.yMin, p.xMax, p.yMax}),
-                  std::vector<float>({G.halfW - 30, G.H - 35, G.halfW + 30, G.H - 5}));
+        const Bounds p = onPicture(s, s.whitePatch()->contentBounds());
+        expectNear(p.xMin, G.halfW - 30, "patch left");
+        expectNear(p.yMin, G.H - 35, "patch top");
+        expectNear(p.xMax, G.halfW + 30, "patch right");
+        expectNear(p.yMax, G.H - 5, "patch bottom");
 
         // The bar: the title, no way back.
         EXPECT_EQ(G.navigationBar->title()->text(), std::string(c.language) == "english"  ? "Certificate"
@@ -293,6 +305,102 @@ TEST(CertificateScene, LayoutPerDeviceClassAndLanguage) {
                                                                                           : "修了証");
         EXPECT_FALSE(G.navigationBar->backGroup()->isVisible);
     }
+}
+
+// On screen the certificate is shown whole between the bar and the buttons:
+// nothing a player reads or taps lies under another. With OXYRA_SHOT_DIR set,
+// it leaves a screenshot of each device class and language there.
+TEST(CertificateScene, NothingOverlapsOnScreen) {
+    for (const Device& d : {kIphone, kIphone5, kIpad}) {
+        for (const char* language : {"english", "german", "japanese"}) {
+            Certificate g(d);
+            g.app.ctx().globals.LANGUAGE = language;
+            g.finishedGame(100, "01:02:03", 6);
+            g.show();
+            const auto& G = g.app.ctx().globals;
+            SCOPED_TRACE(G.DEVICE + " " + language);
+            auto& s = g.scene();
+            g.typeName("Maximiliane Schneider");
+            g.app->frame();
+            if (const char* shots = std::getenv("OXYRA_SHOT_DIR")) {
+                fs::create_directories(shots);
+                g.app->screenshot(
+                    (fs::path(shots) / ("certificate-" + G.DEVICE + "-" + language + ".png")).string());
+            }
+            // The artwork's three skill icons: circles of radius 14, 80 apart,
+            // their middles 170 below the picture's centre (190 on the tall class).
+            const float iconY = G.halfH + (G.DEVICE == "iphone5" ? 190 : 170);
+            const Bounds iconsOnPicture{G.halfW - 94, iconY - 14, G.halfW + 94, iconY + 14, false};
+            const Group& p = *s.preview();
+            const auto onScreen = [&](const Bounds& b) {
+                return Bounds{p.x + b.xMin * p.xScale, p.y + b.yMin * p.yScale, p.x + b.xMax * p.xScale,
+                              p.y + b.yMax * p.yScale, false};
+            };
+            struct Part {
+                const char* name;
+                Bounds b;
+            };
+            const std::vector<Part> parts = {
+                {"bar", {0, 0, G.W, G.navigationBar->height(), false}},
+                {"date", s.date()->contentBounds()},
+                {"name", s.nameLabel()->contentBounds()},
+                {"score line", s.scoreText()->parent()->contentBounds()},
+                {"icons", onScreen(iconsOnPicture)},
+                {"Main Menu", s.mainMenuButton()->contentBounds()},
+                {"Email Certificate", s.emailButton()->contentBounds()},
+            };
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const Bounds& a = parts[i].b;
+                EXPECT_TRUE(a.xMin >= 0 && a.yMin >= 0 && a.xMax <= G.W && a.yMax <= G.H) << parts[i].name;
+                for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                    const Bounds& b = parts[j].b;
+                    const bool apart =
+                        a.xMax <= b.xMin || b.xMax <= a.xMin || a.yMax <= b.yMin || b.yMax <= a.yMin;
+                    EXPECT_TRUE(apart) << parts[i].name << " and " << parts[j].name;
+                }
+            }
+            // The whole certificate is in sight, below the bar and above the buttons.
+            const Bounds c = s.certificate()->contentBounds();
+            EXPECT_GE(c.yMin, parts[0].b.yMax);
+            EXPECT_LE(c.yMax, parts[5].b.yMin);
+        }
+    }
+}
+
+// The typed name is drawn in the text colour, with a caret while the keyboard
+// is open; the placeholder is grey.
+TEST(CertificateScene, TheNameLooksEnteredAndTheCaretShowsTheFocus) {
+    Certificate g;
+    g.show();
+    auto& s = g.scene();
+    const auto& colours = g.app.ctx().app.colours;
+    const auto& label = *s.nameLabel();
+    EXPECT_EQ(label.color, colours.grey.color());
+    EXPECT_FALSE(s.caret()->isVisible);
+
+    g.app->tapNode(label);
+    g.app->frame();
+    EXPECT_EQ(label.color, colours.grey.color()) << "the placeholder, while nothing is typed";
+    EXPECT_TRUE(s.caret()->isVisible);
+    EXPECT_LT(s.caret()->contentBounds().xMax,
+              label.contentBounds().xMin + label.contentBounds().width() / 2);
+
+    g.app->type("Anna");
+    g.app->frame();
+    EXPECT_EQ(label.color, colours.black.color());
+    EXPECT_TRUE(s.caret()->isVisible);
+    const Bounds caret = s.caret()->contentBounds(), box = label.contentBounds();
+    EXPECT_GT(caret.xMin, (box.xMin + box.xMax) / 2) << "after the centred name";
+    EXPECT_LT(caret.yMin, (box.yMin + box.yMax) / 2);
+    EXPECT_GT(caret.yMax, (box.yMin + box.yMax) / 2);
+
+    g.app->key("Return");
+    g.app->frame();
+    EXPECT_FALSE(s.caret()->isVisible);
+    EXPECT_EQ(label.color, colours.black.color());
+    s.nameField()->setText("");
+    g.app->frame();
+    EXPECT_EQ(label.color, colours.grey.color());
 }
 
 TEST(CertificateScene, NameEnteredThroughTheHiddenField) {
@@ -397,7 +505,8 @@ TEST(CertificateScene, APictureThatCannotBeSavedIsSaid) {
     g.email();
     ASSERT_TRUE(g.alert());
     EXPECT_EQ(g.alert()->title, "Error");
-    EXPECT_EQ(g.alert()->message, "The certificate could not be saved as a picture:\n" + g.picture().string());
+    EXPECT_EQ(g.alert()->message,
+              "The certificate could not be saved as a picture:\n" + g.picture().string());
     EXPECT_TRUE(g.mails().mails.empty());
     EXPECT_TRUE(g.app->pressAlert("Okay"));
     EXPECT_EQ(g.app->scene(), Scenes::certificate);
@@ -423,6 +532,22 @@ TEST(CertificateScene, EmptyNameIsRefused) {
         EXPECT_FALSE(g.alert());
         EXPECT_EQ(g.app->scene(), Scenes::certificate);
     }
+}
+
+TEST(CertificateScene, ReturnAnswersTheAlertBeforeItClosesTheKeyboard) {
+    Certificate g;
+    g.show();
+    g.app->tapNode(*g.scene().nameLabel());  // the keyboard on the field, nothing typed
+    g.email();
+    ASSERT_TRUE(g.alert());
+    g.app->key("Return");  // "Okay"
+    EXPECT_FALSE(g.alert());
+    EXPECT_TRUE(g.keyboardOnField()) << "the alert took the key";
+    g.app->type("Anna");
+    g.app->key("Return");  // no alert up: the keyboard closes
+    EXPECT_FALSE(g.app->rt().keyboard.hasFocus());
+    g.app->frame();
+    EXPECT_EQ(g.scene().nameLabel()->text(), "Anna");
 }
 
 TEST(CertificateScene, LongNamesAreCappedAndDrawnOnOneLine) {
@@ -478,7 +603,7 @@ TEST(CertificateScene, LongNamesAreCappedAndDrawnOnOneLine) {
             engine->measure({.text = label.text(), .font = label.style().font, .size = label.style().size})
                 .width;
         EXPECT_LE(ink, 300) << label.text();
-        const Bounds box = label.contentBounds();
+        const Bounds box = onPicture(s, label.contentBounds());
         expectNear(box.xMin, G.halfW - 150, "box left");
         expectNear(box.width(), 300, "box width");
         expectNear((box.yMin + box.yMax) / 2, nameMiddle, "on the underline");
@@ -599,30 +724,42 @@ TEST(CertificatePicture, HoldsTheFourPartsAtTheScreensPixels) {
 
         const fs::path dir = g.app->rt().paths.temporary;
         ASSERT_TRUE(g.app->screenshot((dir / "screen.png").string()));
-        // The screen without what is not part of the certificate: the bar and
-        // the footer over the scene, the buttons and the white patch in it.
+        // The certificate alone at full size: the bar, the footer, the
+        // buttons, the patch and the caret hidden, the preview unshrunk.
         auto& s = g.scene();
-        std::vector<NodePtr> hidden = {s.mainMenuButton(), s.emailButton(), s.whitePatch()};
+        std::vector<NodePtr> hidden = {s.mainMenuButton(), s.emailButton(), s.whitePatch(), s.caret()};
         for (const auto& n : g.app->rt().stage.root().children())
             if (n != g.app->rt().sceneLayer) hidden.push_back(n);
-        for (const auto& n : hidden) n->isVisible = false;
+        std::vector<bool> was;
+        for (const auto& n : hidden) was.push_back(n->isVisible), n->isVisible = false;
+        Group& preview = *s.preview();
+        const float px = preview.x, py = preview.y, scale = preview.xScale;
+        preview.x = preview.y = 0, preview.setScale(1);
         ASSERT_TRUE(g.app->screenshot((dir / "bare.png").string()));
-        for (const auto& n : hidden) n->isVisible = true;
-        const Pixels screen(dir / "screen.png"), bare(dir / "bare.png");
+        preview.x = px, preview.y = py, preview.setScale(scale);
+        for (std::size_t i = 0; i < hidden.size(); ++i) hidden[i]->isVisible = was[i];
+        const Pixels bare(dir / "bare.png");
 
         const auto& G = g.app.ctx().globals;
         const float ppu = static_cast<float>(d.width) / G.W;
-        EXPECT_EQ(differing(saved, bare, {0, 0, G.W, G.H}, ppu), 0.0) << "the picture is the bare screen";
-        // On screen the buttons stand where the picture shows the certificate,
-        // and the patch hides its seal.
-        EXPECT_GT(differing(saved, screen, s.mainMenuButton()->contentBounds(), ppu), 0.3);
-        EXPECT_GT(differing(saved, screen, s.emailButton()->contentBounds(), ppu), 0.3);
-        EXPECT_GT(differing(saved, screen, s.whitePatch()->contentBounds(), ppu), 0.05);
-        // The date lies under the bar on screen, and on the picture in sight.
-        EXPECT_GT(differing(saved, screen, s.date()->contentBounds(), ppu), 0.05);
-        // The name and the score line are on it, the same as on screen.
-        for (const Bounds& b : {s.nameLabel()->contentBounds(), s.scoreText()->parent()->contentBounds()})
-            EXPECT_EQ(differing(saved, screen, b, ppu), 0.0);
+        EXPECT_EQ(differing(saved, bare, {0, 0, G.W, G.H}, ppu), 0.0) << "the picture is the certificate";
+
+        // The name in the text colour: its darkest pixel is the text's dark
+        // grey (80), not the placeholder's light grey (194).
+        const Bounds name = onPicture(s, s.nameLabel()->contentBounds());
+        int darkest = 255;
+        for (int y = static_cast<int>(name.yMin * ppu); y < static_cast<int>(name.yMax * ppu); ++y)
+            for (int x = static_cast<int>(name.xMin * ppu); x < static_cast<int>(name.xMax * ppu); ++x)
+                darkest = std::min<int>(darkest, saved.at(x, y)[1]);
+        EXPECT_LT(darkest, 120);
+
+        // The keyboard was open: no caret on the picture.
+        ASSERT_TRUE(g.keyboardOnField());
+        g.app->key("Return");
+        g.app->frame();
+        g.email();
+        const Pixels closed(g.picture());
+        EXPECT_EQ(differing(saved, closed, {0, 0, G.W, G.H}, ppu), 0.0);
 
         if (shots) {
             fs::create_directories(shots);

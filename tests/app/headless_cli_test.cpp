@@ -296,7 +296,8 @@ TEST(HeadlessCli, ExampleScriptsRunThrough) {
         const char *script, *device;
         std::vector<const char*> shots;
     };
-    const std::vector<const char*> pageShots = {"course-menu.png", "course-page.png", "course-page-end.png"};
+    const std::vector<const char*> pageShots = {"course-menu.png", "course-page.png", "course-page-wheel.png",
+                                                "course-page-end.png"};
     for (const Course& c :
          {Course{"course_page.txt", "--device-model iPhone --pixels 640x960", pageShots},
           Course{"course_page.txt", "--device-model iPhone --pixels 640x1136", pageShots},

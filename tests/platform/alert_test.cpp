@@ -1,5 +1,6 @@
 // Alerts: modal over everything, the callback gets the button's position,
-// and alerts asked for while one is open wait their turn.
+// alerts asked for while one is open wait their turn, and the keyboard's
+// Return and Escape answer one before a text field under it hears them.
 #include "platform/native/alert.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/runtime.hpp"
 #include "platform/widgets/button.hpp"
+#include "platform/widgets/text_field.hpp"
 #include "support/platform_fixture.hpp"
 
 namespace oxyra {
@@ -133,6 +136,64 @@ TEST_F(AlertTest, ButtonThatOpensAnAlertFiresOnceAndTheAlertStaysOpen) {
     EXPECT_TRUE(alerts.isOpen());
     tapLabel("Cancel");
     EXPECT_EQ(log, (std::vector<std::string>{"scene button", "Sure? closed by 1"}));
+}
+
+TEST_F(AlertTest, ReturnPressesTheFirstButtonEscapeTheLast) {
+    struct Case {
+        std::vector<std::string> buttons;
+        Key key;
+        int pressed;
+    };
+    const Case cases[] = {
+        {{"Cancel", "OK"}, Key::Return, 1},
+        {{"Cancel", "OK"}, Key::Escape, 2},
+        {{"Okay"}, Key::Return, 1},
+        {{"Okay"}, Key::Escape, 1},  // Escape closes it
+        {{"One", "Two", "Three"}, Key::Return, 1},
+        {{"One", "Two", "Three"}, Key::Escape, 3},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        alerts.show(alertOf("T", c.buttons));
+        EXPECT_TRUE(alerts.key(c.key));
+        EXPECT_EQ(log, (std::vector<std::string>{"T closed by " + std::to_string(c.pressed)}));
+        EXPECT_FALSE(alerts.isOpen());
+    }
+    // Nothing open: the key is not the alerts'.
+    EXPECT_FALSE(alerts.key(Key::Return));
+    EXPECT_FALSE(alerts.key(Key::Escape));
+}
+
+// Through the runtime's keyboard, as the window, the browser and scripts send keys.
+TEST(AlertKeys, AnOpenAlertTakesReturnAndEscapeBeforeTheFocusedField) {
+    ptest::ScratchDir dir;
+    Runtime rt(ptest::headlessOptions(dir));
+    std::vector<std::string> log;
+    auto field = rt.widgets.newTextField(&rt.stage.root(), {.onInput = [&](const TextInputEvent& e) {
+        log.push_back(e.phase + " " + e.text);
+    }});
+    rt.keyboard.setFocus(field);
+    rt.keyboard.textInput("Ann");
+    log.clear();
+    const auto closedBy = [&](int i) { log.push_back("closed by " + std::to_string(i)); };
+    rt.alerts.show({"First", "", {"Okay"}, closedBy});
+    rt.alerts.show({"Second", "", {"Cancel", "Retry"}, closedBy});
+
+    EXPECT_TRUE(rt.keyboard.key(Key::Return));  // the first alert only
+    ASSERT_TRUE(rt.alerts.isOpen());
+    EXPECT_EQ(rt.alerts.current()->title, "Second");
+    rt.keyboard.key(Key::Backspace);  // editing keys still reach the field
+    EXPECT_TRUE(rt.keyboard.key(Key::Escape));
+    EXPECT_FALSE(rt.alerts.isOpen());
+    EXPECT_EQ(log, (std::vector<std::string>{"closed by 1", "editing An", "closed by 2"}));
+    EXPECT_TRUE(field->hasFocus()) << "Escape closed the alert, not the keyboard";
+
+    // No alert: the field hears them again.
+    log.clear();
+    rt.keyboard.key(Key::Return);
+    rt.keyboard.key(Key::Escape);
+    EXPECT_EQ(log, (std::vector<std::string>{"submitted An", "ended An"}));
+    EXPECT_FALSE(rt.keyboard.key(Key::Escape));  // nobody takes it
 }
 
 }  // namespace

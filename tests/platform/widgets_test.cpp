@@ -297,6 +297,20 @@ TEST_F(TableViewTest, FlingCarriesOnThenStopsInsideTheRange) {
     EXPECT_FLOAT_EQ(table->scrollOffset(), -1400);
 }
 
+TEST_F(TableViewTest, TheWheelScrollsTheListWithoutTouchingARow) {
+    build(10);  // 400 of rows in a 200 window, from y 100
+    EXPECT_TRUE(w.stage.wheel(160, 150, 80));
+    EXPECT_FLOAT_EQ(table->scrollOffset(), -80);
+    EXPECT_TRUE(w.stage.wheel(160, 150, 1000));
+    EXPECT_FLOAT_EQ(table->scrollOffset(), -200);
+    EXPECT_FALSE(w.stage.wheel(160, 50, -40));  // above the list
+    EXPECT_FLOAT_EQ(table->scrollOffset(), -200);
+    EXPECT_TRUE(take().empty()) << "no row was pressed or tapped";
+    // What lies under the pointer now is a later row.
+    w.tap(160, 110);
+    EXPECT_EQ(take(), (std::vector<std::string>{"tap 6"}));
+}
+
 TEST_F(TableViewTest, CancelledTouchGivesCancelledToAPressedRow) {
     build(10);
     w.began(160, 220);
@@ -382,6 +396,63 @@ TEST_F(ScrollViewTest, TouchesOutsideTheWindowDoNotScroll) {
     w.drag(160, 20, 160, 0, 5);     // above the view
     w.drag(160, 400, 160, 350, 5);  // below it, where the hidden content lies
     EXPECT_FLOAT_EQ(view->scrollOffset(), 0);
+}
+
+TEST_F(ScrollViewTest, TheWheelScrollsTheViewUnderThePointerWithinItsEnds) {
+    // A button on the page lies over the view: the wheel goes through it.
+    int pressed = 0;
+    auto button = w.display.newRect(&view->content(), 160, 100, 200, 60, Color{0, 0, 1});
+    button->onTouch([&](const TouchEvent&) { return ++pressed, true; });
+    struct Step {
+        float x, y, dy;
+        bool taken;
+        float offset;
+    };
+    const Step steps[] = {
+        {160, 140, 120, true, -120},    // over the button
+        {20, 300, -50, true, -70},      // up again
+        {160, 200, 5000, true, -700},   // no further than the end
+        {160, 20, -100, false, -700},   // above the view: nothing takes it
+        {160, 400, -100, false, -700},  // below it, where the hidden content lies
+        {160, 200, -5000, true, 0},     // back to the top, no further
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(w.stage.wheel(s.x, s.y, s.dy), s.taken) << s.y << " " << s.dy;
+        EXPECT_FLOAT_EQ(view->scrollOffset(), s.offset) << s.y << " " << s.dy;
+        EXPECT_FLOAT_EQ(view->content().y, s.offset);
+    }
+    EXPECT_EQ(pressed, 0);
+
+    // A fling stops where the wheel puts it.
+    w.drag(160, 300, 160, 100, 3);
+    w.stage.wheel(160, 200, 10);
+    const float after = view->scrollOffset();
+    w.advance(1000);
+    EXPECT_FLOAT_EQ(view->scrollOffset(), after);
+
+    // Content that grew since the last touch scrolls as far as it now goes.
+    auto more = w.display.newRect(&view->content(), 0, 1000, 320, 500);
+    more->anchorX = more->anchorY = 0;
+    w.stage.wheel(160, 200, 5000);
+    EXPECT_FLOAT_EQ(view->scrollOffset(), -1200);
+}
+
+TEST_F(ScrollViewTest, TheWheelStopsAtAModalLayerAndALeavingScene) {
+    // An alert's shade in the overlay, as the alerts draw it.
+    auto shade = w.display.newRect(&w.stage.overlay(), 160, 240, 960, 1440, Color{0, 0, 0});
+    shade->onTouch([](const TouchEvent&) { return true; });
+    EXPECT_TRUE(w.stage.wheel(160, 200, 100));
+    EXPECT_FLOAT_EQ(view->scrollOffset(), 0);
+    shade->removeSelf();
+    // A group that takes no input (a scene sliding away) does not scroll.
+    auto leaving = w.display.newGroup();
+    leaving->insert(view);
+    leaving->takesInput = false;
+    EXPECT_FALSE(w.stage.wheel(160, 200, 100));
+    EXPECT_FLOAT_EQ(view->scrollOffset(), 0);
+    leaving->takesInput = true;
+    EXPECT_TRUE(w.stage.wheel(160, 200, 100));
+    EXPECT_FLOAT_EQ(view->scrollOffset(), -100);
 }
 
 // ---------------------------------------------------------------- text field

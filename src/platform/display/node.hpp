@@ -20,6 +20,7 @@ class Painter;
 class Group;
 struct TouchEvent;
 struct TapEvent;
+struct WheelEvent;
 
 enum class NodeKind { Group, Rect, Image, Text };
 
@@ -27,6 +28,9 @@ enum class NodeKind { Group, Rect, Image, Text };
 /// touch from reaching the nodes below and the screen-wide listeners.
 using TouchListener = std::function<bool(const TouchEvent&)>;
 using TapListener = std::function<bool(const TapEvent&)>;
+/// A wheel listener returns true when it took the wheel (it scrolled, or
+/// could have): the nodes below do not hear it.
+using WheelListener = std::function<bool(const WheelEvent&)>;
 
 class Node : public std::enable_shared_from_this<Node> {
 public:
@@ -86,6 +90,8 @@ public:
     void onTap(TapListener l) { tap_ = std::move(l); }
     [[nodiscard]] const TouchListener& touchListener() const { return touch_; }
     [[nodiscard]] const TapListener& tapListener() const { return tap_; }
+    void onWheel(WheelListener l) { wheel_ = std::move(l); }
+    [[nodiscard]] const WheelListener& wheelListener() const { return wheel_; }
 
     /// Draws the node with `toPixels` mapping its parent's space to pixels.
     virtual void draw(Painter& painter, const Affine& toPixels, float parentAlpha) = 0;
@@ -98,6 +104,7 @@ private:
     Group* parent_ = nullptr;
     TouchListener touch_;
     TapListener tap_;
+    WheelListener wheel_;
 };
 
 using NodePtr = std::shared_ptr<Node>;

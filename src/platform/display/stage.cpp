@@ -34,7 +34,21 @@ bool takesInput(const Node& n) {
     return true;
 }
 
-void collect(const Group& g, Point p, bool taps, std::vector<NodePtr>& out) {
+enum class Listens { Touches, Taps, Wheel };
+
+bool listensFor(const Node& n, Listens what) {
+    switch (what) {
+        case Listens::Touches:
+            return static_cast<bool>(n.touchListener());
+        case Listens::Taps:
+            return static_cast<bool>(n.tapListener());
+        case Listens::Wheel:
+            return static_cast<bool>(n.wheelListener());
+    }
+    return false;
+}
+
+void collect(const Group& g, Point p, Listens what, std::vector<NodePtr>& out) {
     const auto& kids = g.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         const NodePtr& c = *it;
@@ -46,20 +60,40 @@ void collect(const Group& g, Point p, bool taps, std::vector<NodePtr>& out) {
                 Affine inv;
                 if (!g2.worldTransform().inverse(inv) || !g2.clip->contains(inv.apply(p))) continue;
             }
-            collect(g2, p, taps, out);
+            collect(g2, p, what, out);
         }
-        const bool listens =
-            taps ? static_cast<bool>(c->tapListener()) : static_cast<bool>(c->touchListener());
-        if (listens && c->hitTest(p)) out.push_back(c);
+        if (listensFor(*c, what) && c->hitTest(p)) out.push_back(c);
     }
 }
 }  // namespace
 
 std::vector<NodePtr> Stage::touchTargetsAt(Point p, bool taps) const {
+    const Listens what = taps ? Listens::Taps : Listens::Touches;
     std::vector<NodePtr> out;
-    if (overlay_->isVisible) collect(*overlay_, p, taps, out);
-    collect(*root_, p, taps, out);
+    if (overlay_->isVisible) collect(*overlay_, p, what, out);
+    collect(*root_, p, what, out);
     return out;
+}
+
+std::vector<NodePtr> Stage::wheelTargetsAt(Point p) const {
+    std::vector<NodePtr> out;
+    if (overlay_->isVisible) collect(*overlay_, p, Listens::Wheel, out);
+    collect(*root_, p, Listens::Wheel, out);
+    return out;
+}
+
+bool Stage::wheel(float x, float y, float dy) {
+    // A modal dialog takes the wheel as it takes touches: what is under the
+    // pointer in the overlay (an alert's shade) stops it.
+    std::vector<NodePtr> modal;
+    if (overlay_->isVisible) collect(*overlay_, {x, y}, Listens::Touches, modal);
+    if (!modal.empty()) return true;
+    for (const NodePtr& n : wheelTargetsAt({x, y})) {
+        if (!n->wheelListener() || !n->onStage() || !takesInput(*n)) continue;
+        auto listener = n->wheelListener();  // the listener may replace itself
+        if (listener(WheelEvent{x, y, dy, n.get()})) return true;
+    }
+    return false;
 }
 
 void Stage::setFocus(const NodePtr& node, int id) {

@@ -7,7 +7,9 @@
 // take the focus of a touch so that the rest of that touch comes to it alone,
 // wherever the finger goes; the focus ends with the touch. A touch that ends
 // near where it began, quickly, is also a tap, delivered to tap listeners in
-// the same way.
+// the same way. The mouse wheel goes to the topmost wheel listener under the
+// pointer (a scroll view), through what lies over it (its rows and buttons);
+// while the overlay (an alert) is under the pointer nothing below hears it.
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,6 +35,9 @@ public:
     /// Sends the rest of touch `id` to `node` alone (null releases it).
     /// Does nothing when touch `id` is not in progress.
     void setFocus(const NodePtr& node, int id = 0);
+    /// Feeds a turn of the wheel at a point, `dy` content units (positive:
+    /// scroll down). True when a node took it.
+    bool wheel(float x, float y, float dy);
     /// Cancels every touch in progress (e.g. when a modal dialog opens).
     void cancelAllTouches(double now);
     /// The same, at the time of the latest touch phase seen.
@@ -47,6 +52,8 @@ public:
 
     /// Nodes under a point that listen for touches (or taps), frontmost first.
     [[nodiscard]] std::vector<NodePtr> touchTargetsAt(Point p, bool taps) const;
+    /// Nodes under a point that listen for the wheel, frontmost first.
+    [[nodiscard]] std::vector<NodePtr> wheelTargetsAt(Point p) const;
 
     /// A tap: at most this far (content units) and this long (ms).
     static constexpr float kTapSlop = 10;

@@ -16,6 +16,7 @@ void Keyboard::textInput(const std::string& utf8) {
 }
 
 bool Keyboard::key(Key k) {
+    if (keysFirst && keysFirst(k)) return true;
     auto f = focus_.lock();
     if (!f) return false;
     f->key(k);

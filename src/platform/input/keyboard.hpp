@@ -28,8 +28,13 @@ public:
 
     /// From the backend or a script: text typed, keys pressed.
     void textInput(const std::string& utf8);
-    /// Returns false when nobody has the focus (Escape may then mean "back").
+    /// Goes to `keysFirst`, then to the focus holder. Returns false when
+    /// nobody took it (Escape may then mean "back").
     bool key(Key k);
+
+    /// Hears every key before the focus holder (a modal alert does); returns
+    /// true when it took the key.
+    std::function<bool(Key)> keysFirst;
 
     /// The backend's hook: called with true when text input should start.
     std::function<void(bool)> onActive;

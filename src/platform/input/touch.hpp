@@ -26,4 +26,12 @@ struct TapEvent {
     Node* target = nullptr;
 };
 
+/// A turn of the mouse wheel, or a touchpad's two-finger scroll, at the
+/// pointer: `dy` content units, positive to scroll down (the content moves up).
+struct WheelEvent {
+    float x = 0, y = 0;
+    float dy = 0;
+    Node* target = nullptr;
+};
+
 }  // namespace oxyra

@@ -85,6 +85,24 @@ bool Alerts::pressIndex(int index) {
     return true;
 }
 
+bool Alerts::key(Key k) {
+    if (!open_) return false;
+    const int buttons = static_cast<int>(queue_.front().buttons.size());
+    switch (k) {
+        case Key::Return:
+            close(1);
+            return true;
+        case Key::Escape:
+            close(buttons);
+            return true;
+        case Key::Backspace:
+            // Nothing to delete in an alert: the text field under it keeps
+            // the key, as it keeps what is typed.
+            return false;
+    }
+    return false;
+}
+
 void Alerts::close(int index) {
     if (!open_) return;
     // The touch that pressed the button ends here: it must not go on to be a

@@ -4,13 +4,16 @@
 // takes every touch: opening it cancels the touches in progress, and the touch
 // that closes it ends there (no tap below). The callback gets the position
 // (from 1) of the button that closed it. Alerts asked for while one is open
-// wait their turn.
+// wait their turn. It takes the keys first, as a desktop dialog does: Return
+// presses its first button, Escape its last (the only one of a one-button
+// alert), so that a keyboard alone can answer it.
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/display/display.hpp"
+#include "platform/input/keyboard.hpp"
 
 namespace oxyra {
 
@@ -32,6 +35,9 @@ public:
     bool press(const std::string& label);
     /// Presses the button at this position (from 1).
     bool pressIndex(int index);
+    /// A key while an alert is open: Return presses the first button, Escape
+    /// the last. True when the alert took the key (then nothing else hears it).
+    bool key(Key k);
 
 private:
     void build();

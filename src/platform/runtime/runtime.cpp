@@ -44,4 +44,11 @@ void Runtime::touchAtPixel(TouchPhase phase, float px, float py, int id, int pw,
     stage.touch(phase, p.x, p.y, id, clock.now());
 }
 
+void Runtime::wheelAtPixel(float px, float py, float dy, int pw, int ph) {
+    Affine inv;
+    if (!contentToPixels(launch(), pw, ph).inverse(inv)) return;
+    const Point p = inv.apply({px, py});
+    stage.wheel(p.x, p.y, dy);
+}
+
 }  // namespace oxyra

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] double idleMs(double cap = 1000) const;
     /// A touch at a pixel position of a screen of this size.
     void touchAtPixel(TouchPhase phase, float px, float py, int id, int pixelWidth, int pixelHeight);
+    /// A turn of the wheel at a pixel position, `dy` content units (positive: down).
+    void wheelAtPixel(float px, float py, float dy, int pixelWidth, int pixelHeight);
     /// How saveNodePng draws (the backend's canvas); empty once it is gone.
     void setSnapshot(std::function<bool(Node&, const std::filesystem::path&)> fn) {
         snapshot_ = std::move(fn);

@@ -18,6 +18,11 @@ ScrollView::ScrollView(Display& display, Animator& animator, ScrollViewOptions o
     scroller_.onScroll = [this](float off) { content_->y = off; };
     setScrollHeight(options.scrollHeight);
     onTouch([this](const TouchEvent& ev) { return handle(ev); });
+    onWheel([this](const WheelEvent& ev) {
+        scroller_.setExtent(scrollHeight(), options_.height);  // the content may have grown
+        scroller_.scrollBy(ev.dy);
+        return true;
+    });
 }
 
 float ScrollView::scrollHeight() const {

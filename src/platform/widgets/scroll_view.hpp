@@ -1,6 +1,7 @@
 #pragma once
 // A vertical scroll view: a clipped window onto a content group, scrolled by
-// dragging anywhere in it (no horizontal scrolling, no background of its own).
+// dragging anywhere in it, or by the mouse wheel over it (no horizontal
+// scrolling, no background of its own).
 // Its position (x, y) is its top-left corner.
 #include "platform/anim/animator.hpp"
 #include "platform/display/display.hpp"

@@ -29,6 +29,11 @@ void Scroller::stop() {
     velocity_ = 0;
 }
 
+void Scroller::scrollBy(float dy) {
+    // From where a fling or spring-back is now, not from where it was going.
+    setOffset(offset_ - dy);
+}
+
 void Scroller::press(float y, double now) {
     stop();
     startY_ = lastY_ = y;

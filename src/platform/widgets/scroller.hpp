@@ -26,6 +26,9 @@ public:
     void drag(float y, double now);
     void release(double now);
     void stop();
+    /// A turn of the wheel: `dy` units further down (negative: up), at once
+    /// and within the ends, with no momentum.
+    void scrollBy(float dy);
 
     static constexpr float kDecayPerFrame = 0.95f;
 

@@ -30,6 +30,7 @@ TableView::TableView(Display& display, Animator& animator, TableViewOptions opti
     content_ = display.newGroup(this);
     scroller_.onScroll = [this](float off) { content_->y = off; };
     onTouch([this](const TouchEvent& ev) { return handle(ev); });
+    onWheel([this](const WheelEvent& ev) { return scroller_.scrollBy(ev.dy), true; });
 }
 
 float TableView::contentHeight() const {

@@ -5,7 +5,8 @@
 // Row touches: a finger resting on a row for kPressDelay ms gives Press (and
 // the pressed-row colour); lifting it then gives Release. Lifting it before
 // gives Tap. Moving it more than the slop starts scrolling and gives
-// Cancelled to a pressed row. Rows are numbered from 1.
+// Cancelled to a pressed row. The mouse wheel over it scrolls it. Rows are
+// numbered from 1.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>

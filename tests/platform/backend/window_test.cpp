@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/display/rect.hpp"
+#include "platform/widgets/scroll_view.hpp"
 #include "support/platform_fixture.hpp"
 
 namespace oxyra::ptest {
@@ -66,6 +67,72 @@ TEST(Window, DrawsIntoItsOwnSurfaceAndTheFrameLimitClosesIt) {
     EXPECT_EQ(px[(argb->h / 2) * argb->pitch / 4 + argb->w / 2] & 0xFFFFFF, 0xFF0000u) << "the content, red";
     SDL_FreeSurface(argb);
     SDL_FreeSurface(shown);
+}
+
+/// Puts one SDL event in the queue, as the desktop (or the browser's page) would.
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event wheelAt(int x, int y, float notchesAway, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = notchesAway;
+    e.wheel.y = static_cast<Sint32>(notchesAway);
+    e.wheel.direction = direction;
+    e.wheel.mouseX = x, e.wheel.mouseY = y;
+    return e;
+}
+
+SDL_Event keyDown(SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+// The wheel and the keys as SDL delivers them: in the window, and in the
+// browser, whose SDL turns the page's wheel events into the same ones.
+TEST(Window, TheWheelScrollsWhatIsUnderThePointerAndKeysAnswerAnAlert) {
+    ScratchDir dir;
+    DummyVideo video(dir.path());
+    std::string error;
+    auto window =
+        Window::open({.title = "test", .pixelWidth = 640, .pixelHeight = 960, .fixedPixels = true}, error);
+    ASSERT_NE(window, nullptr) << error;
+    RuntimeOptions o = headlessOptions(dir);
+    o.launch.pixelWidth = 640, o.launch.pixelHeight = 960;  // 2 pixels a content unit
+    Runtime rt(std::move(o));
+    std::shared_ptr<ScrollView> view;
+    window->begin(rt, [&] {
+        view = rt.widgets.newScrollView(nullptr, {.left = 0, .top = 40, .width = 320, .height = 300});
+        auto page = rt.display.newRect(&view->content(), 0, 0, 320, 1000, Color{0.9f, 0.9f, 0.9f});
+        page->anchorX = page->anchorY = 0;
+    });
+    const auto stepWith = [&](const SDL_Event& e) {
+        push(e);
+        ASSERT_TRUE(window->step());
+    };
+    stepWith(wheelAt(320, 400, -2));  // two notches towards the user: down the page
+    EXPECT_FLOAT_EQ(view->scrollOffset(), -80);
+    stepWith(wheelAt(320, 400, 0.5f));  // half a notch of a touchpad back up
+    EXPECT_FLOAT_EQ(view->scrollOffset(), -60);
+    stepWith(wheelAt(320, 400, 1, SDL_MOUSEWHEEL_FLIPPED));  // "natural" scrolling: down
+    EXPECT_FLOAT_EQ(view->scrollOffset(), -100);
+    stepWith(wheelAt(320, 40, -3));  // over the top 20 units, above the view
+    EXPECT_FLOAT_EQ(view->scrollOffset(), -100);
+
+    std::vector<int> closed;
+    const auto note = [&](int i) { closed.push_back(i); };
+    rt.alerts.show({"A", "", {"Cancel", "OK"}, note});
+    rt.alerts.show({"B", "", {"Cancel", "OK"}, note});
+    rt.alerts.show({"C", "", {"Okay"}, note});
+    stepWith(keyDown(SDLK_RETURN));
+    stepWith(keyDown(SDLK_RETURN, true));  // held down: still the one press
+    stepWith(keyDown(SDLK_ESCAPE));
+    stepWith(keyDown(SDLK_KP_ENTER));
+    EXPECT_EQ(closed, (std::vector<int>{1, 2, 1}));
+    EXPECT_FALSE(rt.alerts.isOpen());
+    window->end();
 }
 
 }  // namespace

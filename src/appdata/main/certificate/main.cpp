@@ -1,5 +1,7 @@
 #include "appdata/main/certificate/main.hpp"
 
+#include <algorithm>
+
 #include "appdata/common/game_records.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
@@ -16,6 +18,8 @@ constexpr float kStarStep = kStar * 0.8f;
 constexpr float kStarsAfterText = 10;  // from the end of the text to the first star's middle
 constexpr float kEdge = 10;            // buttons: from the left edge, and between them
 constexpr float kPatchW = 60, kPatchH = 30;
+constexpr float kPreviewGap = 6;  // between the preview and the bar, and the buttons
+constexpr float kCaretW = 1.5f;
 constexpr const char* kPictureName = "certificate.png";
 }  // namespace
 
@@ -26,21 +30,38 @@ void CertificateScene::create(const Params&) {
     ctx.globals.navigationBar->update({.backBtnVisible = false});
     helper::addBg(ctx, view(), 255);
     placeholder_ = helper::L(ctx, "Enter your name here");
+    preview_ = rt().display.newGroup(&view());
     buildCertificate();
     buildField();
     buildButtons();
     // Over the certificate's seal on screen; the saved picture keeps the seal.
     const auto& g = ctx.globals;
-    patch_ =
-        rt().display.newRect(&view(), g.halfW, g.H - 35, kPatchW, kPatchH, ctx.app.colours.white.color());
+    patch_ = rt().display.newRect(preview_.get(), g.halfW, g.H - 35, kPatchW, kPatchH,
+                                  ctx.app.colours.white.color());
     patch_->anchorY = 0;
+    caret_ = rt().display.newRect(preview_.get(), 0, 0, kCaretW, ctx.app.fonts.sizes.certName * 1.1f,
+                                  ctx.app.colours.black.color());
+    caret_->isVisible = false;
+    layOutPreview();
+}
+
+void CertificateScene::layOutPreview() {
+    // The certificate is drawn for the whole screen, its date at the top edge
+    // and its three skill icons where the buttons stand. On screen it is shown
+    // smaller, whole, between the bar and the buttons; the picture keeps its size.
+    const auto& g = ctx.globals;
+    const float top = ctx.globals.navigationBar->height() + kPreviewGap;
+    const float bottom = g.halfH + 140 - kPreviewGap;  // the buttons' top
+    const float scale = std::min(1.0f, (bottom - top) / g.H);
+    preview_->setScale(scale);
+    preview_->x = (g.W - g.W * scale) / 2, preview_->y = top;
 }
 
 void CertificateScene::buildCertificate() {
     Display& d = rt().display;
     const auto& g = ctx.globals;
     const auto& fonts = ctx.app.fonts;
-    certificate_ = d.newGroup(&view());
+    certificate_ = d.newGroup(preview_.get());
 
     auto background = d.newImage(certificate_.get(),
                                  "images/certificate/" + g.DEVICE + "/" + g.LANGUAGE + "/cert.png", g.W, g.H);
@@ -151,12 +172,16 @@ void CertificateScene::onEntered(const Params&) {
         return true;
     });
     if (nameField_) nameField_->setOnInput([this](const TextInputEvent& e) { nameInput(e); });
-    frameUpdate_ = onFrame([this](const FrameEvent&) { updateNameLabel(); });
+    frameUpdate_ = onFrame([this](const FrameEvent&) {
+        updateNameLabel();
+        caret_->isVisible = nameField_ && nameField_->hasFocus();
+    });
 }
 
 void CertificateScene::onExiting() {
     ctx.globals.navigationBar->fadeTitle();
     frameUpdate_.cancel();
+    caret_->isVisible = false;
     nameLabel_->onTap(nullptr);
     if (nameField_) {
         nameField_->setOnInput(nullptr);
@@ -191,11 +216,22 @@ void CertificateScene::updateNameLabel() {
         return engine->measure({.text = text, .font = fonts.imagoBoo, .size = size}).width;
     };
     // One line on the underline: a wide name is drawn smaller, and the widest cut.
-    const FittedName fit = fitOnOneLine(isBlankName(name) ? placeholder_ : shownName(name), kNameW,
-                                        fonts.sizes.certName, kNameMinSize, measure);
+    const bool blank = isBlankName(name);
+    const FittedName fit = fitOnOneLine(blank ? placeholder_ : shownName(name), kNameW, fonts.sizes.certName,
+                                        kNameMinSize, measure);
     TextStyle style = nameLabel_->style();
     style.text = fit.text, style.size = fit.size;
     nameLabel_->setStyle(style);
+    // A name in the text colour, so that it reads as entered; the placeholder stays grey.
+    nameLabel_->color = (blank ? ctx.app.colours.grey : ctx.app.colours.black).color();
+    placeCaret(measure(fit.text, fit.size), blank);
+}
+
+void CertificateScene::placeCaret(float inkWidth, bool placeholder) {
+    // After the centred name, as in a field; before the placeholder, where typing starts.
+    const float half = inkWidth / 2;
+    caret_->x = nameLabel_->x + (placeholder ? -half - 2 : half + 1);
+    caret_->y = nameLabel_->y;
 }
 
 // ---- the buttons -----------------------------------------------------------------
@@ -213,7 +249,7 @@ void CertificateScene::emailCertificate() {
     const std::filesystem::path file = pictureFile();
     // The system may have emptied the temporary folder since start-up.
     rt().paths.ensureWritableDirs();
-    if (!rt().saveNodePng(*certificate_, file)) {
+    if (!savePicture(file)) {
         // Nothing to attach: the player learns it rather than waiting for a mail.
         ctx.log("Certificate: could not save " + file.string());
         lifetime().alert({.title = helper::L(ctx, "Error"),
@@ -228,6 +264,18 @@ void CertificateScene::emailCertificate() {
     // fail); it is not heard once the scene is gone.
     mails_.add(
         rt().system->composeMail(mail, [this, file](const MailResult& r) { mailHandedOver(r, file); }));
+}
+
+bool CertificateScene::savePicture(const std::filesystem::path& file) {
+    // The certificate at its own size, not the preview's: for the moment of
+    // drawing, the preview stands at full size in the corner.
+    const float x = preview_->x, y = preview_->y, scale = preview_->xScale;
+    preview_->x = preview_->y = 0;
+    preview_->setScale(1);
+    const bool saved = rt().saveNodePng(*certificate_, file);
+    preview_->x = x, preview_->y = y;
+    preview_->setScale(scale);
+    return saved;
 }
 
 void CertificateScene::mailHandedOver(const MailResult& result, const std::filesystem::path& picture) {

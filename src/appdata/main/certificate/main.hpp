@@ -6,14 +6,19 @@
 //
 //   certificate group (the saved picture)   background, name label, score
 //                                           line with its star row, date
-//   on screen only                          the two buttons, the white patch
+//   preview group (on screen)               the certificate, shrunk to fit
+//                                           between the bar and the buttons,
+//                                           with the white patch and the caret
+//   on screen only                          the two buttons
 //   off screen                              the name field, at twice the
 //                                           content height: only the keyboard
 //                                           and the name label show its text
 //
 // Tapping the name label gives the field the keyboard focus; "ended" or
 // "submitted" takes it away again. While the scene is entered the label is
-// set from the field every frame, on one line of its box (name_text.hpp).
+// set from the field every frame, on one line of its box (name_text.hpp), in
+// the text colour (the placeholder in grey), with a caret after it while the
+// field has the focus.
 // The mail composer answers in a later frame; when no mail program took the
 // mail, an alert says where the draft or the picture is.
 #include <filesystem>
@@ -48,6 +53,8 @@ public:
     [[nodiscard]] const std::shared_ptr<Button>& mainMenuButton() const { return mainMenu_; }
     [[nodiscard]] const std::shared_ptr<Button>& emailButton() const { return email_; }
     [[nodiscard]] const std::shared_ptr<Rect>& whitePatch() const { return patch_; }
+    [[nodiscard]] const GroupPtr& preview() const { return preview_; }
+    [[nodiscard]] const std::shared_ptr<Rect>& caret() const { return caret_; }
 
 protected:
     [[nodiscard]] BarState bar() const override;
@@ -60,6 +67,9 @@ private:
     void buildScoreLine();
     void buildField();
     void buildButtons();
+    void layOutPreview();
+    void placeCaret(float inkWidth, bool placeholder);
+    bool savePicture(const std::filesystem::path& file);
     std::shared_ptr<Button> makeButton(const std::string& labelKey, float left,
                                        void (CertificateScene::*action)());
     void updateNameLabel();
@@ -68,11 +78,11 @@ private:
     void mailHandedOver(const MailResult& result, const std::filesystem::path& picture);
     void mainMenu();
 
-    GroupPtr certificate_, stars_;
+    GroupPtr preview_, certificate_, stars_;
     std::shared_ptr<Text> nameLabel_, scoreText_, date_;
     std::shared_ptr<TextField> nameField_;
     std::shared_ptr<Button> mainMenu_, email_;
-    std::shared_ptr<Rect> patch_;
+    std::shared_ptr<Rect> patch_, caret_;
     std::string placeholder_;
     std::optional<std::string> labelFor_;  // the field's text the name label shows
     bool focusGiven_ = false;

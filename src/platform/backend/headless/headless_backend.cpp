@@ -55,17 +55,23 @@ void HeadlessBackend::advance(double ms) {
     for (long long i = 0; i < n; ++i) frame();
 }
 
-void HeadlessBackend::tap(float x, float y) {
-    rt_.stage.touch(TouchPhase::Began, x, y, 0, rt_.clock.now());
-    rt_.stage.touch(TouchPhase::Ended, x, y, 0, rt_.clock.now());
+void HeadlessBackend::touch(TouchPhase phase, float x, float y) {
+    pointer_ = {x, y};
+    rt_.stage.touch(phase, x, y, 0, rt_.clock.now());
 }
 
-void HeadlessBackend::press(float x, float y) {
-    rt_.stage.touch(TouchPhase::Began, x, y, 0, rt_.clock.now());
+void HeadlessBackend::tap(float x, float y) {
+    touch(TouchPhase::Began, x, y);
+    touch(TouchPhase::Ended, x, y);
 }
-void HeadlessBackend::move(float x, float y) { rt_.stage.touch(TouchPhase::Moved, x, y, 0, rt_.clock.now()); }
-void HeadlessBackend::release(float x, float y) {
-    rt_.stage.touch(TouchPhase::Ended, x, y, 0, rt_.clock.now());
+
+void HeadlessBackend::press(float x, float y) { touch(TouchPhase::Began, x, y); }
+void HeadlessBackend::move(float x, float y) { touch(TouchPhase::Moved, x, y); }
+void HeadlessBackend::release(float x, float y) { touch(TouchPhase::Ended, x, y); }
+
+bool HeadlessBackend::wheel(float dy) {
+    if (!pointer_) pointer_ = Point{rt_.width() / 2, rt_.height() / 2};
+    return rt_.stage.wheel(pointer_->x, pointer_->y, dy);
 }
 
 void HeadlessBackend::drag(float x1, float y1, float x2, float y2, double ms) {

@@ -9,6 +9,7 @@
 // the frame after the one that started it. Tests of what happens while
 // downloads are still running turn this off (settleDownloads(false)).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/runtime.hpp"
@@ -47,6 +48,10 @@ public:
     void move(float x, float y);
     void release(float x, float y);
     void drag(float x1, float y1, float x2, float y2, double ms);
+    /// A turn of the mouse wheel, `dy` content units (positive: down), at the
+    /// pointer: where the last touch was, as a mouse stays where it clicked
+    /// (the middle of the screen before any). True when something took it.
+    bool wheel(float dy);
 
     // Motion and keys.
     void tilt(float degrees);
@@ -70,10 +75,12 @@ public:
 
 private:
     void drawFrame();
+    void touch(TouchPhase phase, float x, float y);
     Runtime& rt_;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
     HeldMotion* motion_ = nullptr;
+    std::optional<Point> pointer_;
     long long frames_ = 0;
     bool settleDownloads_ = true;
     bool drawEachFrame_ = false;

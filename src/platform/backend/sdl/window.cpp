@@ -110,6 +110,18 @@ std::unique_ptr<MotionSource> findMotionSource() {
 /// One frame at 60 frames a second.
 constexpr double kFrameMs = 1000.0 / 60.0;
 
+/// How far one notch of the mouse wheel scrolls, in content units: about a
+/// twelfth of a phone's screen, three lines of a course page's text. A
+/// touchpad sends fractions of a notch (and the browser 100 of its pixels as
+/// one).
+constexpr float kWheelNotch = 40;
+
+/// The content units a wheel event scrolls, positive down.
+float wheelDown(const SDL_MouseWheelEvent& w) {
+    const float away = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.preciseY : w.preciseY;
+    return -away * kWheelNotch;  // turned away from the user: back up the page
+}
+
 }  // namespace
 
 /// What a running loop keeps between steps.
@@ -298,10 +310,18 @@ std::optional<double> Window::step() {
                 }
                 if (e.button.button == SDL_BUTTON_RIGHT) s.rightDown = false;
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.preciseY != 0)
+                    rt.wheelAtPixel(e.wheel.mouseX * dpi, e.wheel.mouseY * dpi, wheelDown(e.wheel), ow, oh);
+                break;
             case SDL_TEXTINPUT:
                 rt.keyboard.textInput(e.text.text);
                 break;
             case SDL_KEYDOWN:
+                // A held Return or Escape answers one alert, not each one after it.
+                if (e.key.repeat && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER ||
+                                     e.key.keysym.sym == SDLK_ESCAPE))
+                    break;
                 onKey(rt, e.key.keysym.sym, s.sim);
                 break;
             default:
