@@ -162,6 +162,36 @@ TEST_F(QuestionRound, TimedOutQuestionScoresNothingShowsNoFeedbackAndTheNextGets
     EXPECT_TRUE(scene().accepting());
 }
 
+TEST_F(QuestionRound, TimeUpIsShownOverTheQuestionCardUntilTheNextQuestionCanBeAnswered) {
+    startRound();
+    EXPECT_FALSE((*app)->showsText("Time's up!"));
+    (*app)->advance(29000);
+    for (int f = 0; f < 120 && scene().current() == 1; ++f) (*app)->advance(kFrame);  // to the time-up
+    ASSERT_EQ(scene().current(), 2);
+    const auto banner = (*app)->findText("Time's up!");
+    ASSERT_TRUE(banner && banner->effectivelyVisible());
+    const Bounds b = banner->contentBounds(), card = scene().questionCard().image->contentBounds();
+    EXPECT_GE(b.xMin, card.xMin);
+    EXPECT_LE(b.xMax, card.xMax);
+    EXPECT_GT(b.yMin, card.yMin);
+    EXPECT_LT(b.yMax, card.yMax);
+    (*app)->advance(400);  // the cards are still turning
+    EXPECT_TRUE((*app)->showsText("Time's up!"));
+    EXPECT_FALSE(scene().accepting());
+    (*app)->advance(100 + 2 * kFrame);  // rebuilt: the new question is there to read
+    EXPECT_TRUE(scene().accepting());
+    EXPECT_FALSE((*app)->showsText("Time's up!"));
+    answer(true);  // an answered question is no time-up
+    release(slotWhere(false));
+    for (int step = 0; step < 100; ++step) {
+        (*app)->advance(2 * kFrame);
+        ASSERT_FALSE((*app)->showsText("Time's up!")) << "at step " << step;
+        if (step == 60) {
+            ASSERT_TRUE((*app)->tapText("Okay"));
+        }
+    }
+}
+
 TEST_F(QuestionRound, LastQuestionTimingOutLeadsToTheMiniGameAtOnceAndUnlocksItWithNoPoint) {
     startRound();
     for (int k = 1; k <= 4; ++k) answer(false);
