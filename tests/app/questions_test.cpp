@@ -264,6 +264,50 @@ TEST_F(QuestionRound, SeededGameIsReproducibleAndAnswersAreShuffledPerQuestion) 
     EXPECT_GT(rightSlots.size(), 1u) << "the right answer should not always sit in one slot";
 }
 
+// Every answer of every language's bank, at the size its card gives it, keeps
+// clear of the rim drawn 4 units inside the card's face (the face's lip takes
+// the card's bottom 4 units): a line that touches the rim looks spilt.
+TEST(AnswerCards, EveryLabelOfEveryBankStaysInsideTheCardsRimOnEveryDevice) {
+    using appdata::questions::AnswerCard;
+    constexpr float kRim = 4, kLip = 4, kClear = 4;
+    const char* languages[] = {"english",    "german",  "french",   "dutch",  "italian",
+                               "portuguese", "spanish", "japanese", "chinese"};
+    for (const Device& device : {kIphone, kIphone5, kIpad}) {
+        AppHarness app(device);
+        app->start();
+        app->advance(100);
+        auto& ctx = app.ctx();
+        SCOPED_TRACE(ctx.globals.DEVICE);
+        const auto s = appdata::questions::cardSizes(ctx);
+        GroupPtr parent = ctx.rt.display.newGroup(&app->rt().stage.root());
+        const float cx = ctx.globals.halfW, cy = ctx.globals.halfH;
+        AnswerCard card(ctx, *parent, cx, cy, 1, [](int) {});
+        const Bounds inside{cx - s.answerW / 2 + kRim + kClear, cy - s.answerH / 2 + kRim + kClear,
+                            cx + s.answerW / 2 - kRim - kClear, cy + s.answerH / 2 - kLip - kRim - kClear,
+                            false};
+        int checked = 0;
+        for (const char* language : languages) {
+            const auto bank = ctx.modules.load(std::string("etc.config.questions.languages.") + language);
+            for (int round = 1; round <= 3; ++round)
+                for (const auto& q : appdata::questions::readRound(*bank, round))
+                    for (const auto& a : q.answers) {
+                        if (a.label.empty()) continue;
+                        card.fill(a);
+                        const Bounds t = card.text->contentBounds();
+                        ASSERT_GT(card.text->lineCount(), 0) << a.label;
+                        EXPECT_TRUE(t.xMin >= inside.xMin && t.xMax <= inside.xMax && t.yMin >= inside.yMin &&
+                                    t.yMax <= inside.yMax)
+                            << language << " \"" << a.label << "\" at " << card.text->style().size << ": "
+                            << t.xMin << ".." << t.xMax << " x " << t.yMin << ".." << t.yMax << ", "
+                            << card.text->lineCount() << " lines";
+                        ++checked;
+                    }
+        }
+        EXPECT_GT(checked, 9 * 100);  // the banks were read
+        parent->removeSelf();
+    }
+}
+
 TEST(Interim, AnnouncesTheRoundOrTheMiniGameAndMovesOnTwoSecondsAfterItsCreation) {
     for (bool gameBuilds : {true, false}) {
         SCOPED_TRACE(gameBuilds);
