@@ -162,6 +162,36 @@ TEST_F(QuestionRound, TimedOutQuestionScoresNothingShowsNoFeedbackAndTheNextGets
     EXPECT_TRUE(scene().accepting());
 }
 
+TEST_F(QuestionRound, TimeUpIsShownOverTheQuestionCardUntilTheNextQuestionCanBeAnswered) {
+    startRound();
+    EXPECT_FALSE((*app)->showsText("Time's up!"));
+    (*app)->advance(29000);
+    for (int f = 0; f < 120 && scene().current() == 1; ++f) (*app)->advance(kFrame);  // to the time-up
+    ASSERT_EQ(scene().current(), 2);
+    const auto banner = (*app)->findText("Time's up!");
+    ASSERT_TRUE(banner && banner->effectivelyVisible());
+    const Bounds b = banner->contentBounds(), card = scene().questionCard().image->contentBounds();
+    EXPECT_GE(b.xMin, card.xMin);
+    EXPECT_LE(b.xMax, card.xMax);
+    EXPECT_GT(b.yMin, card.yMin);
+    EXPECT_LT(b.yMax, card.yMax);
+    (*app)->advance(400);  // the cards are still turning
+    EXPECT_TRUE((*app)->showsText("Time's up!"));
+    EXPECT_FALSE(scene().accepting());
+    (*app)->advance(100 + 2 * kFrame);  // rebuilt: the new question is there to read
+    EXPECT_TRUE(scene().accepting());
+    EXPECT_FALSE((*app)->showsText("Time's up!"));
+    answer(true);  // an answered question is no time-up
+    release(slotWhere(false));
+    for (int step = 0; step < 100; ++step) {
+        (*app)->advance(2 * kFrame);
+        ASSERT_FALSE((*app)->showsText("Time's up!")) << "at step " << step;
+        if (step == 60) {
+            ASSERT_TRUE((*app)->tapText("Okay"));
+        }
+    }
+}
+
 TEST_F(QuestionRound, LastQuestionTimingOutLeadsToTheMiniGameAtOnceAndUnlocksItWithNoPoint) {
     startRound();
     for (int k = 1; k <= 4; ++k) answer(false);
@@ -232,6 +262,50 @@ TEST_F(QuestionRound, SeededGameIsReproducibleAndAnswersAreShuffledPerQuestion) 
             std::find_if(q.answers.begin(), q.answers.end(), [](const auto& a) { return a.isCorrect; }) -
             q.answers.begin());
     EXPECT_GT(rightSlots.size(), 1u) << "the right answer should not always sit in one slot";
+}
+
+// Every answer of every language's bank, at the size its card gives it, keeps
+// clear of the rim drawn 4 units inside the card's face (the face's lip takes
+// the card's bottom 4 units): a line that touches the rim looks spilt.
+TEST(AnswerCards, EveryLabelOfEveryBankStaysInsideTheCardsRimOnEveryDevice) {
+    using appdata::questions::AnswerCard;
+    constexpr float kRim = 4, kLip = 4, kClear = 4;
+    const char* languages[] = {"english",    "german",  "french",   "dutch",  "italian",
+                               "portuguese", "spanish", "japanese", "chinese"};
+    for (const Device& device : {kIphone, kIphone5, kIpad}) {
+        AppHarness app(device);
+        app->start();
+        app->advance(100);
+        auto& ctx = app.ctx();
+        SCOPED_TRACE(ctx.globals.DEVICE);
+        const auto s = appdata::questions::cardSizes(ctx);
+        GroupPtr parent = ctx.rt.display.newGroup(&app->rt().stage.root());
+        const float cx = ctx.globals.halfW, cy = ctx.globals.halfH;
+        AnswerCard card(ctx, *parent, cx, cy, 1, [](int) {});
+        const Bounds inside{cx - s.answerW / 2 + kRim + kClear, cy - s.answerH / 2 + kRim + kClear,
+                            cx + s.answerW / 2 - kRim - kClear, cy + s.answerH / 2 - kLip - kRim - kClear,
+                            false};
+        int checked = 0;
+        for (const char* language : languages) {
+            const auto bank = ctx.modules.load(std::string("etc.config.questions.languages.") + language);
+            for (int round = 1; round <= 3; ++round)
+                for (const auto& q : appdata::questions::readRound(*bank, round))
+                    for (const auto& a : q.answers) {
+                        if (a.label.empty()) continue;
+                        card.fill(a);
+                        const Bounds t = card.text->contentBounds();
+                        ASSERT_GT(card.text->lineCount(), 0) << a.label;
+                        EXPECT_TRUE(t.xMin >= inside.xMin && t.xMax <= inside.xMax && t.yMin >= inside.yMin &&
+                                    t.yMax <= inside.yMax)
+                            << language << " \"" << a.label << "\" at " << card.text->style().size << ": "
+                            << t.xMin << ".." << t.xMax << " x " << t.yMin << ".." << t.yMax << ", "
+                            << card.text->lineCount() << " lines";
+                        ++checked;
+                    }
+        }
+        EXPECT_GT(checked, 9 * 100);  // the banks were read
+        parent->removeSelf();
+    }
 }
 
 TEST(Interim, AnnouncesTheRoundOrTheMiniGameAndMovesOnTwoSecondsAfterItsCreation) {

@@ -65,9 +65,8 @@ TEST(Scoreboard, TenGamesBestFirst) {
     EXPECT_EQ(b.stars(1), "XXXXXX");  // saved without stars
     EXPECT_EQ(b.stars(2), "FFFFHX");
     EXPECT_EQ(b.stars(3), "HXXXXX");
-    // First row's middle 24 under the bar, then a row and 5 apart on the tall iPhone.
-    EXPECT_FLOAT_EQ(b.scene().rows()[0]->y, 44 + 24);
-    EXPECT_FLOAT_EQ(b.scene().rows()[1]->y, 44 + 24 + 42 + 5);
+    // A row and 5 apart on the tall iPhone.
+    EXPECT_FLOAT_EQ(b.scene().rows()[1]->y - b.scene().rows()[0]->y, 42 + 5);
 
     // The bar: title, and the way back.
     auto& bar = *b.app->ctx().globals.navigationBar;
@@ -77,6 +76,24 @@ TEST(Scoreboard, TenGamesBestFirst) {
     (*b.app)->advance(600);
     EXPECT_EQ((*b.app)->scene(), Scenes::mainMenu);
     EXPECT_EQ((*b.app)->rt().scenes.find(Scenes::scoreboard), nullptr);
+}
+
+// The first row keeps clear of the bar's foot line and the tenth stays on
+// screen, whatever the device's row height.
+TEST(Scoreboard, TenRowsStartClearOfTheBarAndEndOnScreen) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 10; ++i) list.push_back({{"score", 90 - i}, {"time", "10:0" + std::to_string(i)}});
+    for (const Device& device : {kIphone, kIphone5, kIpad}) {
+        Board b(list.dump(), "english", device);
+        const auto& ctx = b.app->ctx();
+        SCOPED_TRACE(ctx.globals.DEVICE);
+        const auto& rows = b.scene().rows();
+        ASSERT_EQ(rows.size(), 10u);
+        EXPECT_GE(rows.front()->contentBounds().yMin, ctx.globals.navigationBar->height() + 8);
+        EXPECT_LE(rows.back()->contentBounds().yMax, ctx.globals.H);
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            EXPECT_GT(rows[i]->contentBounds().yMin, rows[i - 1]->contentBounds().yMax);  // no overlap
+    }
 }
 
 TEST(Scoreboard, DamagedEntriesAreLeftOut) {

@@ -54,7 +54,7 @@ const std::vector<std::string> kTextKeys = {
     "There was an issue downloading one or more images", "The downloaded file is not a valid image.",
     "This video is not available yet.", "Arterial puncture", "Mixing the sample", "Delivery to the analyser",
     "Question",
-    "Time", "Mins", "degrees", "Excellent",
+    "Time", "Time's up!", "Mins", "degrees", "Excellent",
     "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
     "Overall Scores", "Overall Results", "Certificate", "Certificate Saved", "My Certificate", "Email Certificate",
     "Enter your name here", "Please enter your name for the certificate", "Vandra Oxyra App Certificate",
@@ -357,7 +357,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 134u);
+    ASSERT_EQ(known.size(), 135u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

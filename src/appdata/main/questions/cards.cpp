@@ -7,6 +7,12 @@ namespace oxyra::appdata::questions {
 namespace {
 /// Labels longer than this are shown in the small answer size.
 constexpr std::size_t kLongLabel = 75;
+/// The face's rim stands 4 units in from each side; the answer keeps a
+/// further 4.5 clear of it, so a full line does not seem to touch it.
+constexpr float kRimInset = 4, kTextMargin = 4.5f;
+
+/// 128 on the iPhone cards, 148 on the iPad's.
+float answerWrapWidth(const CardSizes& s) { return s.answerW - 2 * (kRimInset + kTextMargin); }
 }  // namespace
 
 CardSizes cardSizes(const AppContext& ctx) {
@@ -50,7 +56,8 @@ AnswerCard::AnswerCard(AppContext& context, Group& parent, float cx, float cy, i
     back = d.newImage(group.get(), folder + "reverse.png", s.answerW, s.answerH);
     back->isVisible = false;
     const auto& fonts = ctx.app.fonts;
-    text = d.newText(group.get(), {"", fonts.imagoMed, fonts.sizes.answer, 140, TextAlign::Center},
+    text = d.newText(group.get(),
+                     {"", fonts.imagoMed, fonts.sizes.answer, answerWrapWidth(s), TextAlign::Center},
                      ctx.app.colours.white.color());
     overlay = d.newRect(group.get(), 0, 0, s.answerW - 4, s.answerH - 4, Color{0, 0, 0});
     overlay->alpha = 0;

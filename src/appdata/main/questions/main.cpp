@@ -5,6 +5,7 @@
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "appdata/common/keys.hpp"
+#include "appdata/main/questions/time_up_banner.hpp"
 
 namespace oxyra::appdata::questions {
 
@@ -40,6 +41,9 @@ void QuestionScene::create(const Params&) {
     cardsTop_ = ctx.globals.navigationBar->height() + 10;
     if (N_ > 0) buildCards();
     setButtonsEnabled(false);
+    const CardSizes s = cardSizes(ctx);
+    timeUpBanner_ =
+        newTimeUpBanner(ctx, view(), 10 + s.questionW / 2, cardsTop_ + s.questionH / 2, s.questionW);
     buildPanel();
 
     ctx.gamestate.set(keys::score(n_), 0);
@@ -182,6 +186,10 @@ void QuestionScene::dismissed() {
 void QuestionScene::timeUp() {
     if (!accepting_) return;  // only an open question can run out
     accepting_ = false;
+    // Without it the next question would turn in unannounced, and a tap meant
+    // for the old one would answer a question not yet read. After the last
+    // question it goes out with the scene.
+    timeUpBanner_->isVisible = true;
     advance();
 }
 
@@ -227,6 +235,7 @@ void QuestionScene::rebuild() {
     questionCard_->remove();
     for (auto& card : answers_) card->remove();
     buildCards();
+    timeUpBanner_->isVisible = false;
     chosen_ = 0;
     flips_ = 0;
     accepting_ = true;

@@ -10,6 +10,7 @@
 //   feedback    | the panel slides in          | "Okay": dismissing
 //   dismissing  | "Okay"                       | panel out: changing (or round over)
 //   changing    | time-up, or the panel is out | every flip reported + 250 ms: rebuild, open
+//               | (a time-up shows "Time's up!" over the question card until the rebuild)
 //   round over  | the last question is done    | mini-game unlocked; on to its announcement
 //
 // Answer releases count only while open. "Quit" (the bar's back button)
@@ -42,6 +43,7 @@ public:
     [[nodiscard]] const QuestionCard& questionCard() const { return *questionCard_; }
     [[nodiscard]] const std::shared_ptr<countdown::Countdown>& timer() const { return countdown_; }
     [[nodiscard]] const GroupPtr& panel() const { return panel_; }
+    [[nodiscard]] const GroupPtr& timeUpBanner() const { return timeUpBanner_; }
 
 protected:
     [[nodiscard]] BarState bar() const override;
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<QuestionCard> questionCard_;
     std::array<std::unique_ptr<AnswerCard>, 4> answers_;
     GroupPtr cards_, panel_;
+    GroupPtr timeUpBanner_;  ///< over the question card from a time-up to the rebuild
     std::shared_ptr<Text> feedback_;
     std::shared_ptr<Button> okay_;
     std::shared_ptr<countdown::Countdown> countdown_;

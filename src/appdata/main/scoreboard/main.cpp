@@ -11,6 +11,9 @@ namespace oxyra::appdata::scoreboard {
 
 namespace {
 constexpr float kLeft = 10, kGap = 10;
+/// The first row's top stands this far below the bar: on the tall phone's
+/// taller rows a fixed middle would put it against the bar's dark foot line.
+constexpr float kBelowBar = 10;
 constexpr float kStar = 12;
 
 /// A percentage as it was saved: whole numbers without a fraction.
@@ -28,7 +31,7 @@ void ScoreboardScene::create(const Params&) {
     helper::addBg(ctx, view(), 255);
     const float rowH = helper::isTall(ctx) ? 42 : 33;
     const float spacing = rowH + (helper::isTall(ctx) ? 5 : 4);
-    float middle = ctx.globals.navigationBar->height() + 20 * 1.2f;
+    float middle = ctx.globals.navigationBar->height() + kBelowBar + rowH / 2;
     int place = 1;
     for (const auto& e : game_records::readScoreboard(ctx)) {
         buildRow(place++, e, middle);
