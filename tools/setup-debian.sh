@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libfreetype-dev libbox2d-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfontconfig-dev libpng-dev libdeflate-dev fontconfig fonts-noto-cjk fonts-dejavu-core
+  libfontconfig-dev libicu-dev libpng-dev libdeflate-dev fontconfig fonts-noto-cjk fonts-dejavu-core
   librsvg2-bin
   python3-gi python3-gi-cairo gir1.2-pango-1.0 gir1.2-rsvg-2.0 python3-pil
   nginx-light

@@ -1,4 +1,5 @@
-// The line breaker on any bytes, at any width, with measures of several kinds.
+// The line breaker on any bytes, at any width, with measures of several kinds,
+// read as Chinese or as Japanese (ICU's phrases).
 // It must lose no text (only the spaces at a break and the "\r" of "\r\n" go),
 // never cut inside a UTF-8 sequence, always make progress, and keep every line
 // within the width unless the line is one character with its marks.
@@ -79,10 +80,11 @@ int lineBreaker(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return -1;
     const float maxWidth = widthFrom(data[0]);
     const int kind = data[1] % 4;
+    const CjkLanguage language = (data[1] & 4) ? CjkLanguage::Japanese : CjkLanguage::Chinese;
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
     const MeasureFn measure = [kind](std::string_view s) { return measureWith(kind, s); };
 
-    const std::vector<std::string> lines = breakLines(text, maxWidth, measure);
+    const std::vector<std::string> lines = breakLines(text, maxWidth, measure, language);
 
     // The paragraphs the breaker sees: split at "\n", a "\r" before it dropped.
     std::vector<std::string_view> paragraphs;

@@ -51,7 +51,8 @@ bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 
 
 /// The library headers a file may not reach, directly or through other headers.
 bool isHiddenLibrary(const std::string& sys) {
-    return startsWith(sys, "SDL") || startsWith(sys, "box2d/") || startsWith(sys, "curl/");
+    return startsWith(sys, "SDL") || startsWith(sys, "box2d/") || startsWith(sys, "curl/") ||
+           startsWith(sys, "unicode/");
 }
 
 /// The files `file` reaches through its includes, and the system headers among them.

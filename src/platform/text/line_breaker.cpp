@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/text/phrase_breaks.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace oxyra {
@@ -139,7 +142,149 @@ std::size_t emergencyCut(std::string_view p, const std::vector<Char>& chars, std
     return lo == 0 ? cuts[0] : cuts[lo - 1];
 }
 
-void breakParagraph(std::string_view p, float maxWidth, const MeasureFn& measure,
+// A paragraph ready to be filled: its characters, every place a line may end
+// and, for Japanese, the subset of them between phrases (the same list when
+// the text has no phrases to keep).
+struct Paragraph {
+    std::string_view text;
+    std::vector<Char> chars;
+    std::vector<Break> breaks;
+    std::vector<Break> phraseBreaks;
+    const std::vector<Break>& preferred() const { return phraseBreaks.empty() ? breaks : phraseBreaks; }
+};
+
+// The last break of `list` after `start` whose line still fits, or none.
+// Gallop forward, then bisect, so a line costs O(log n) measurements even
+// when every character of a CJK paragraph is a break.
+std::optional<Break> lastFitting(const Paragraph& para, const std::vector<Break>& list, std::size_t start,
+                                 float maxWidth, const MeasureFn& measure) {
+    const auto firstIt = std::upper_bound(list.begin(), list.end(), start,
+                                          [](std::size_t s, const Break& b) { return s < b.lineEnd; });
+    const std::size_t first = static_cast<std::size_t>(firstIt - list.begin());
+    auto fits = [&](std::size_t k) {
+        return measure(para.text.substr(start, list[k].lineEnd - start)) <= maxWidth;
+    };
+    if (first == list.size() || !fits(first)) return std::nullopt;
+    std::size_t good = first, step = 1;
+    std::size_t bad = list.size();
+    while (good + step < list.size()) {
+        if (fits(good + step)) {
+            good += step;
+            step *= 2;
+        } else {
+            bad = good + step;
+            break;
+        }
+    }
+    while (bad - good > 1) {
+        const std::size_t mid = good + (bad - good) / 2;
+        if (fits(mid))
+            good = mid;
+        else
+            bad = mid;
+    }
+    return list[good];
+}
+
+struct Lines {
+    std::vector<std::string_view> lines;
+    std::size_t cuts = 0;  ///< lines that end inside a phrase or an unbreakable piece
+};
+
+// Fills lines greedily: each ends at the last phrase break that fits, else at
+// the last break of any kind that fits (a phrase wider than the line), else
+// inside an unbreakable piece.
+Lines fill(const Paragraph& para, float maxWidth, const MeasureFn& measure) {
+    const std::string_view p = para.text;
+    Lines result;
+    std::vector<std::string_view>& out = result.lines;
+    std::size_t start = 0;
+    while (start < p.size()) {
+        std::optional<Break> best = lastFitting(para, para.preferred(), start, maxWidth, measure);
+        if (!best && !para.phraseBreaks.empty()) {
+            best = lastFitting(para, para.breaks, start, maxWidth, measure);
+            if (best) ++result.cuts;
+        }
+        if (!best) {
+            const Break next = *std::upper_bound(para.breaks.begin(), para.breaks.end(), start,
+                                                 [](std::size_t s, const Break& b) { return s < b.lineEnd; });
+            const std::size_t cut = emergencyCut(p, para.chars, start, next.lineEnd, maxWidth, measure);
+            if (cut < next.lineEnd) {
+                // Spaces kept inside an unbreakable piece ("Bonjour !") do not
+                // end or start the split lines.
+                std::size_t lineEnd = cut;
+                while (lineEnd > start && isBreakSpace(static_cast<unsigned char>(p[lineEnd - 1]))) --lineEnd;
+                out.push_back(p.substr(start, (lineEnd > start ? lineEnd : cut) - start));
+                ++result.cuts;
+                start = cut;
+                while (start < p.size() && isBreakSpace(static_cast<unsigned char>(p[start]))) ++start;
+                continue;
+            }
+            best = next;  // a single character: it goes on a line of its own
+        }
+        out.push_back(p.substr(start, best->lineEnd - start));
+        start = best->nextStart;
+    }
+    return result;
+}
+
+// A line of one or two characters (its marks and spaces not counted) reads as
+// a fragment: "る" under "約10秒間、勢いよく振".
+bool isShort(std::string_view line) {
+    int n = 0;
+    for (std::size_t pos = 0; pos < line.size() && n <= 2;) {
+        const utf8::Decoded d = utf8::decodeAt(line, pos);
+        if (!isBreakSpace(d.cp) && !isCombining(d.cp)) ++n;
+        pos += d.length;
+    }
+    return n <= 2;
+}
+
+std::size_t countShort(const Lines& l) {
+    return static_cast<std::size_t>(std::count_if(l.lines.begin(), l.lines.end(), isShort));
+}
+
+// The same number of lines at the narrowest width that still gives that
+// number without cutting more phrases, found by bisection: the lines come out
+// about equally long, so no fragment is left over at the end. Kept only when
+// it leaves fewer short lines.
+Lines balance(const Paragraph& para, float maxWidth, const MeasureFn& measure, Lines greedy) {
+    Lines best = greedy;
+    float lo = 0, hi = maxWidth;
+    // A 256th of the width is below a pixel for every box the app draws.
+    for (int i = 0; i < 8; ++i) {
+        const float mid = (lo + hi) / 2;
+        Lines trial = fill(para, mid, measure);
+        if (trial.lines.size() == greedy.lines.size() && trial.cuts <= greedy.cuts) {
+            hi = mid;
+            best = std::move(trial);
+        } else {
+            lo = mid;
+        }
+    }
+    return countShort(best) < countShort(greedy) ? best : greedy;
+}
+
+bool hasCjk(const std::vector<Char>& chars) {
+    return std::any_of(chars.begin(), chars.end(), [](const Char& c) { return isCjk(c.cp); });
+}
+
+// The breaks that fall between Japanese phrases; empty when ICU cannot say.
+std::vector<Break> phraseBreaksOf(const Paragraph& para) {
+    std::u32string cps;
+    for (const Char& c : para.chars) cps.push_back(c.cp);
+    const auto starts = japanesePhraseStarts(cps);
+    if (!starts) return {};
+    std::vector<std::size_t> startBytes;
+    for (std::size_t i : *starts)
+        startBytes.push_back(i < para.chars.size() ? para.chars[i].pos : para.text.size());
+    std::vector<Break> out;
+    for (const Break& b : para.breaks)
+        if (std::binary_search(startBytes.begin(), startBytes.end(), b.nextStart)) out.push_back(b);
+    return out;
+}
+
+void breakParagraph(std::string_view p, float maxWidth, const MeasureFn& measure, CjkLanguage language,
                     std::vector<std::string>& out) {
     // Not a positive width (a NaN from a layout too): no width to wrap at. A
     // NaN would otherwise fit nothing and put every character on its own line.
@@ -147,67 +292,29 @@ void breakParagraph(std::string_view p, float maxWidth, const MeasureFn& measure
         out.emplace_back(p);
         return;
     }
-    std::vector<Char> chars;
+    Paragraph para{p, {}, {}, {}};
     for (std::size_t pos = 0; pos < p.size();) {
         const utf8::Decoded d = utf8::decodeAt(p, pos);
-        chars.push_back({pos, d.cp});
+        para.chars.push_back({pos, d.cp});
         pos += d.length;
     }
-    const std::vector<Break> breaks = findBreaks(p, chars);
-    auto fits = [&](std::size_t start, std::size_t k) {
-        return measure(p.substr(start, breaks[k].lineEnd - start)) <= maxWidth;
-    };
+    para.breaks = findBreaks(p, para.chars);
+    const bool cjk = hasCjk(para.chars);
+    // ICU is asked (and loaded) only for Japanese that needs more than a line.
+    if (cjk && language == CjkLanguage::Japanese && !(measure(p) <= maxWidth))
+        para.phraseBreaks = phraseBreaksOf(para);
 
-    std::size_t start = 0, first = 0;  // first: the first break after start
-    while (start < p.size()) {
-        while (first < breaks.size() && breaks[first].lineEnd <= start) ++first;
-        // Greedy: the last break that still fits. Gallop forward, then bisect,
-        // so a line costs O(log n) measurements even when every character of a
-        // CJK paragraph is a break.
-        std::size_t best = breaks.size();  // none
-        if (fits(start, first)) {
-            std::size_t good = first, step = 1;
-            std::size_t bad = breaks.size();
-            while (good + step < breaks.size()) {
-                if (fits(start, good + step)) {
-                    good += step;
-                    step *= 2;
-                } else {
-                    bad = good + step;
-                    break;
-                }
-            }
-            while (bad - good > 1) {
-                const std::size_t mid = good + (bad - good) / 2;
-                if (fits(start, mid))
-                    good = mid;
-                else
-                    bad = mid;
-            }
-            best = good;
-        }
-        if (best == breaks.size()) {
-            const std::size_t cut = emergencyCut(p, chars, start, breaks[first].lineEnd, maxWidth, measure);
-            if (cut < breaks[first].lineEnd) {
-                // Spaces kept inside an unbreakable piece ("Bonjour !") do not
-                // end or start the split lines.
-                std::size_t lineEnd = cut;
-                while (lineEnd > start && isBreakSpace(static_cast<unsigned char>(p[lineEnd - 1]))) --lineEnd;
-                out.emplace_back(p.substr(start, (lineEnd > start ? lineEnd : cut) - start));
-                start = cut;
-                while (start < p.size() && isBreakSpace(static_cast<unsigned char>(p[start]))) ++start;
-                continue;
-            }
-            best = first;  // a single character: it goes on a line of its own
-        }
-        out.emplace_back(p.substr(start, breaks[best].lineEnd - start));
-        start = breaks[best].nextStart;
-    }
+    Lines lines = fill(para, maxWidth, measure);
+    // Latin text keeps its greedy lines: a short last word there is ordinary.
+    if (cjk && lines.lines.size() > 1 && countShort(lines) > 0)
+        lines = balance(para, maxWidth, measure, lines);
+    for (std::string_view line : lines.lines) out.emplace_back(line);
 }
 
 }  // namespace
 
-std::vector<std::string> breakLines(std::string_view utf8, float maxWidth, const MeasureFn& measure) {
+std::vector<std::string> breakLines(std::string_view utf8, float maxWidth, const MeasureFn& measure,
+                                    CjkLanguage language) {
     std::vector<std::string> lines;
     std::size_t begin = 0;
     while (true) {
@@ -215,7 +322,7 @@ std::vector<std::string> breakLines(std::string_view utf8, float maxWidth, const
         std::string_view p =
             utf8.substr(begin, nl == std::string_view::npos ? std::string_view::npos : nl - begin);
         if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
-        breakParagraph(p, maxWidth, measure, lines);
+        breakParagraph(p, maxWidth, measure, language, lines);
         if (nl == std::string_view::npos) break;
         begin = nl + 1;
     }

@@ -12,7 +12,12 @@
 //  - Never before a closing mark (。、，．・：；？！）」』】〉》〕］｝ ー, small kana,
 //    ASCII , . ; : ! ? ) ] } %, …) and never after an opening mark （「『【〈《〔［｛
 //    ( [ { …), not even across spaces: "Bonjour !" keeps its "!".
-//  - Lines are filled greedily. A piece with no allowed break that is wider
+//  - Japanese breaks between phrases (振って | ください), where ICU can tell
+//    them; inside a phrase only when the phrase is wider than the line.
+//  - Lines are filled greedily. When that leaves a line of one or two
+//    characters in text with CJK, the lines are balanced instead: the same
+//    number of lines at the narrowest width that allows it. Latin text keeps
+//    its greedy lines. A piece with no allowed break that is wider
 //    than the line is split between characters (never inside a UTF-8
 //    sequence, never before a combining mark); every line holds at least one
 //    character, so a line narrower than one glyph still makes progress.
@@ -29,8 +34,13 @@ namespace oxyra {
 /// (not strictly) as the piece gets longer.
 using MeasureFn = std::function<float(std::string_view)>;
 
+/// How Han text is read: Japanese is broken between phrases, Chinese at any
+/// character. Kana make a text Japanese; Han alone takes the interface's.
+enum class CjkLanguage { Chinese, Japanese };
+
 /// Breaks `utf8` into lines no wider than `maxWidth` where the rules allow.
 /// An empty text gives one empty line; "a\n" gives "a" and "".
-std::vector<std::string> breakLines(std::string_view utf8, float maxWidth, const MeasureFn& measure);
+std::vector<std::string> breakLines(std::string_view utf8, float maxWidth, const MeasureFn& measure,
+                                    CjkLanguage language = CjkLanguage::Chinese);
 
 }  // namespace oxyra

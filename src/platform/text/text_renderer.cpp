@@ -136,8 +136,10 @@ std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
     const bool wrapping = request.wrapWidth > 0;
     // The box is whole pixels; lines are broken to fit it exactly.
     const int wrapPx = wrapping ? std::max(1, static_cast<int>(std::lround(request.wrapWidth * ppu))) : 0;
-    out.lines = breakLines(text, static_cast<float>(wrapPx),
-                           [&](std::string_view s) { return static_cast<float>(measurePx(s)); });
+    out.lines = breakLines(
+        text, static_cast<float>(wrapPx),
+        [&](std::string_view s) { return static_cast<float>(measurePx(s)); },
+        script == Script::Japanese ? CjkLanguage::Japanese : CjkLanguage::Chinese);
     int widest = 0;
     for (const std::string& line : out.lines) {
         const int w = measurePx(line);

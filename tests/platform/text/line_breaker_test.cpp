@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/text/phrase_breaks.hpp"
 #include "platform/text/utf8.hpp"
 
 namespace oxyra {
@@ -26,6 +28,7 @@ struct Case {
     std::string text;
     float width;
     std::vector<std::string> lines;
+    CjkLanguage language = CjkLanguage::Chinese;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -34,7 +37,7 @@ class BreakLinesTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BreakLinesTable, BreaksAsExpected) {
     const Case& c = GetParam();
-    EXPECT_EQ(breakLines(c.text, c.width, perChar), c.lines);
+    EXPECT_EQ(breakLines(c.text, c.width, perChar, c.language), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no_break_before_punct_after_space", "Bonjour ! Ça va ?", 10, {"Bonjour !", "Ça va ?"}},
         Case{"percent_stays", "pO2 95 %", 6, {"pO2", "95 %"}},
         Case{"ascii_bracket", "abc (def)", 5, {"abc", "(def)"}},
+        Case{"latin_short_last_word_kept", "the quick brown fox is", 10, {"the quick", "brown fox", "is"}},
         // explicit breaks and no-wrap mode
         Case{"newline", "ab\ncd", 10, {"ab", "cd"}}, Case{"blank_line", "ab\n\ncd", 10, {"ab", "", "cd"}},
         Case{"final_newline", "ab\n", 10, {"ab", ""}}, Case{"crlf", "ab\r\ncd", 10, {"ab", "cd"}},
@@ -65,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty_no_wrap", "", 0, {""}},
         // CJK and kinsoku
         Case{"cjk_any_char", "あいうえおかきく", 3, {"あいう", "えおか", "きく"}},
-        Case{"maru_pushes_previous_down", "あいうえお。かきくけこ", 5, {"あいうえ", "お。かきく", "けこ"}},
+        Case{"maru_pushes_previous_down",
+             "あいうえお。かきくけこさしす",
+             5,
+             {"あいうえ", "お。かきく", "けこさしす"}},
         Case{"ten_and_maru", "今日は、晴れです。", 3, {"今日", "は、晴", "れで", "す。"}},
         Case{"small_kana_stays", "あいうきゃく", 4, {"あいう", "きゃく"}},
         Case{"choon_stays", "コーヒーです", 3, {"コー", "ヒーで", "す"}},
@@ -81,9 +88,131 @@ INSTANTIATE_TEST_SUITE_P(
              10,
              {"Press", "STARTボタンを押", "してください"}},
         Case{"ascii_period_after_cjk", "ボタン.です", 3, {"ボタ", "ン.で", "す"}},
+        // a fragment left at the end: the lines are balanced instead
+        Case{"balanced_not_one_kana_alone",
+             "約10秒間、勢いよく振る",
+             10,
+             {"約10秒間、", "勢いよく振る"},
+             CjkLanguage::Japanese},
+        Case{"balanced_chinese",
+             "保持约45度，点击注射器穿刺动脉。",
+             16,
+             {"保持约45度，点击", "注射器穿刺动脉。"}},
+        Case{"balanced_pushed_by_kinsoku", "あいうえお。かきくけこ", 5, {"あいうえ", "お。かき", "くけこ"}},
+        // Japanese breaks between phrases
+        Case{"phrase_kept_whole",
+             "安全機構を使い、針捨て容器へ",
+             10,
+             {"安全機構を使い、針", "捨て容器へ"},
+             CjkLanguage::Japanese},
+        Case{"phrase_wider_than_line_split",
+             "原因になります。",
+             5,
+             {"原因になり", "ます。"},
+             CjkLanguage::Japanese},
         // invalid UTF-8: single characters, passed through
         Case{"invalid_bytes", "ab\xff\xfe cd\xe3\x81", 3, {"ab\xff", "\xfe", "cd\xe3", "\x81"}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// Texts of the question banks and the games, at widths where filling each
+// line to the brim left a fragment ("振 / る") or cut a word ("針捨 / て容器").
+struct CjkText {
+    const char* name;
+    std::string text;
+    CjkLanguage language;
+    std::vector<float> widths;
+};
+
+void PrintTo(const CjkText& c, std::ostream* os) { *os << c.name; }
+
+class CjkLines : public ::testing::TestWithParam<CjkText> {};
+
+std::string withoutSpaces(std::string s) {
+    std::erase(s, ' ');
+    return s;
+}
+
+std::size_t visibleChars(std::string_view line) {
+    std::size_t n = 0;
+    for (std::size_t pos = 0; pos < line.size(); pos += utf8::decodeAt(line, pos).length)
+        n += line[pos] != ' ';
+    return n;
+}
+
+/// The line ends (byte offsets) that cut an ICU phrase narrow enough to fit the line.
+std::vector<std::size_t> cutsInsidePhrases(const std::string& text, const std::vector<std::string>& lines,
+                                           float width) {
+    std::u32string cps;
+    std::vector<std::size_t> bytes;  // byte offset of each character, then the end
+    for (std::size_t pos = 0; pos < text.size();) {
+        const utf8::Decoded d = utf8::decodeAt(text, pos);
+        bytes.push_back(pos);
+        cps.push_back(d.cp);
+        pos += d.length;
+    }
+    bytes.push_back(text.size());
+    const auto starts = japanesePhraseStarts(cps);
+    EXPECT_TRUE(starts) << "ICU gives no Japanese phrases";
+    if (!starts) return {};
+    std::vector<std::size_t> bad;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        at = text.find(lines[i + 1], at + lines[i].size());
+        const auto k =
+            static_cast<std::size_t>(std::lower_bound(bytes.begin(), bytes.end(), at) - bytes.begin());
+        const auto next = std::upper_bound(starts->begin(), starts->end(), k);
+        const std::size_t phraseStart = *(next - 1);
+        if (phraseStart == k) continue;  // between phrases
+        const float phraseWidth = static_cast<float>(*next - phraseStart);
+        if (phraseWidth <= width) bad.push_back(at);
+    }
+    return bad;
+}
+
+TEST_P(CjkLines, NoFragmentNoCutPhraseKinsokuHolds) {
+    const CjkText& c = GetParam();
+    for (const float width : c.widths) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const auto lines = breakLines(c.text, width, perChar, c.language);
+        std::string joined;
+        for (const std::string& l : lines) {
+            joined += l;
+            EXPECT_LE(perChar(l), width) << l;
+            EXPECT_GT(visibleChars(l), 2u) << "a fragment: " << l;
+            for (const char* closing : {"、", "。", "，", "？", "：", "ー", "っ", "ょ"})
+                EXPECT_NE(l.rfind(closing, 0), 0u) << l;
+            for (const char* opening : {"「", "（"})
+                EXPECT_FALSE(l.size() >= 3 && l.compare(l.size() - 3, 3, opening) == 0) << l;
+        }
+        EXPECT_EQ(withoutSpaces(joined), withoutSpaces(c.text));
+        if (c.language == CjkLanguage::Japanese) {
+            EXPECT_EQ(cutsInsidePhrases(c.text, lines, width), std::vector<std::size_t>{});
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BankTexts, CjkLines,
+    ::testing::Values(
+        CjkText{"ja_shake", "約10秒間、勢いよく振る", CjkLanguage::Japanese, {10, 11}},
+        CjkText{"ja_sharps_bin", "安全機構を使い、針捨て容器へ", CjkLanguage::Japanese, {9, 10, 12, 13}},
+        CjkText{"ja_question",
+                "血液ガス分析装置が測定せず、計算で求める項目はどれですか？",
+                CjkLanguage::Japanese,
+                {9, 13, 14, 16, 27}},
+        CjkText{"ja_feedback",
+                "安全機構を作動させるか片手で針を外し、針捨て容器に捨ててシリンジに栓をします。"
+                "両手でのリキャップは針刺し事故の原因になります。",
+                CjkLanguage::Japanese,
+                {12, 15, 17, 20, 24}},
+        CjkText{"ja_answer_mixed", "約0.5～0.7 mmol/L上昇する", CjkLanguage::Japanese, {10, 11, 12}},
+        CjkText{"zh_question", "血气分析仪计算而非测量的是哪些指标？", CjkLanguage::Chinese, {8, 16, 17}},
+        CjkText{"zh_feedback",
+                "正确。股动脉位置深、侧支循环差、难以压迫，且紧邻的股静脉有误采静脉血的风险。应首选桡动脉。",
+                CjkLanguage::Chinese,
+                {11, 14, 15, 22, 23}},
+        CjkText{"zh_instruction", "保持约45度，点击注射器穿刺动脉。", CjkLanguage::Chinese, {8, 15, 16}}),
+    [](const ::testing::TestParamInfo<CjkText>& param) { return std::string(param.param.name); });
 
 TEST(BreakLines, NeverSplitsASequenceEvenWhenNoCharacterFits) {
     // Each character is 3 bytes wide under this measure; the line holds 2.
