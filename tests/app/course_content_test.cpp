@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/system/png_header.hpp"
 #include "platform/widgets/scroll_view.hpp"
 #include "support/course_app.hpp"
@@ -250,9 +252,11 @@ TEST(CourseContent, AStoredFileThatIsNoPictureIsFetchedAgainAndShown) {
         EXPECT_TRUE(app.app.logged("Removing damaged file: " + damaged));
         EXPECT_TRUE(app.app.logged("Getting file from CDN: " + name("iphone", 1)));
         const std::string base = "/apps/oxyra/";
-        EXPECT_EQ(app.server.requested(),
-                  (std::vector<std::string>{base + name("iphone", 1),
-                                            base + CourseApp::variant(name("iphone", 1))}));
+        // Both files again, in whichever order the two transfers reached the server.
+        std::vector<std::string> requested = app.server.requested();
+        std::sort(requested.begin(), requested.end());
+        EXPECT_EQ(requested, (std::vector<std::string>{base + name("iphone", 1),
+                                                       base + CourseApp::variant(name("iphone", 1))}));
         EXPECT_EQ(app.shownPage(), (std::vector<std::string>{name("iphone", 1), name("iphone", 2)}));
         EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / damaged));
         // The served picture's blue in its place (the phone draws the "@2x" file).
