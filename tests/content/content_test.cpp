@@ -50,6 +50,8 @@ const std::vector<std::string> kTextKeys = {
     "Oxyra", "Main Menu", "Play", "Practice", "Scoreboard", "Course Material", "Watch Video", "Videos",
     "Language", "Back", "Quit", "Okay", "Start", "Error", "Network Error",
     "There was an issue downloading one or more images", "The downloaded file is not a valid image.",
+    "There is no connection to the server.", "The server did not answer.", "The server answered with an error.",
+    "The download was cut off.",
     "This video is not available yet.", "Question",
     "Time", "Mins", "degrees", "Excellent",
     "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
@@ -354,7 +356,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 125u);
+    ASSERT_EQ(known.size(), 129u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

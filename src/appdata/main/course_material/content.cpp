@@ -3,6 +3,7 @@
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "appdata/main/course_material/course_scene_parts.hpp"
+#include "appdata/main/course_material/download_message.hpp"
 
 namespace oxyra::appdata::course_material {
 
@@ -90,14 +91,19 @@ void ContentScene::layOut() {
 void ContentScene::startPass() {
     ++passCount_;
     finished_ = 0;
+    alertShown_ = false;
     startDownloads(ctx, lifetime(), jobs_, [this](const net::DownloadResult& r) { jobEnded(r); });
 }
 
 void ContentScene::jobEnded(const net::DownloadResult& result) {
     if (result.isError) {
-        // A failed job never counts, so this pass builds no page.
+        // A failed job never counts, so this pass builds no page. The user
+        // hears of the pass once, in their words; the detail is for the log.
+        ctx.log("Download failed: " + result.url + ": " + result.error);
+        if (alertShown_) return;
+        alertShown_ = true;
         lifetime().alert({.title = helper::L(ctx, "Network Error"),
-                          .message = helper::L(ctx, result.error),
+                          .message = helper::L(ctx, failureMessageKey(result.failure)),
                           .buttons = {helper::L(ctx, "Okay")},
                           .onClose = [this](int) { leaveToCourseMenu(); }});
         return;

@@ -7,9 +7,9 @@
 // the documents folder. A page build shows the page when every image is
 // there; otherwise it starts a download pass of the missing ones (each with
 // its resolution variant), and the pass, once all its jobs have ended, runs
-// the page build again; at most four passes a visit. A job that fails shows
-// a "Network Error" alert, and closing it leads to the course-material main
-// menu (once, however many alerts the pass raised).
+// the page build again; at most four passes a visit. The first job of a pass
+// that fails shows one "Network Error" alert with the reason in the user's
+// words, and closing it leads to the course-material main menu.
 //
 // The viewer only records itself under lastScene: the scene that opened it
 // stays alive and is returned to as it was. Leaving cancels the current
@@ -61,6 +61,7 @@ private:
     int passCount_ = 0;
     std::vector<DownloadJob> jobs_;  // the current pass
     std::size_t finished_ = 0;
+    bool alertShown_ = false;  // for the current pass
     bool leaving_ = false;  // a failure alert's close has sent the user away
 };
 

@@ -54,6 +54,7 @@ void DownloadScene::jobEnded(const net::DownloadResult& result) {
     ++finished_;
     if (result.isError) {
         ctx.log("Network error - download failed");
+        ctx.log("Download failed: " + result.url + ": " + result.error);
         if (!alertShown_) {
             alertShown_ = true;
             lifetime().alert({.title = helper::L(ctx, "Network Error"),
