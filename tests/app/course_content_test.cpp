@@ -301,6 +301,40 @@ TEST(CourseContent, WithoutAServerTheAlertSaysThereIsNoConnection) {
     ::close(fd);
 }
 
+TEST(CourseContent, AVariantThatFailedIsFetchedInTheBackgroundOnTheNextVisit) {
+    // The pictures arrived, their "@2x" files did not (the phone draws those).
+    const std::string variant1 = CourseApp::variant(name("iphone", 1));
+    const std::string variant2 = CourseApp::variant(name("iphone", 2));
+    struct Case {
+        std::string what;
+        bool serverFails;
+    };
+    for (const Case& c : {Case{"served", false}, Case{"failing again", true}}) {
+        SCOPED_TRACE(c.what);
+        CourseApp app;
+        app.store(name("iphone", 1));
+        app.store(name("iphone", 2));
+        std::filesystem::remove(app.app.documents() / variant1);
+        std::filesystem::remove(app.app.documents() / variant2);
+        if (c.serverFails) app.server.failWith(variant1, 404);
+        app.openCourseMenu();
+        app.tapRow(kPage);
+        app.app->advance(600);
+        // Shown at once from what is there, without a pass of its own.
+        EXPECT_EQ(app.shownPage(), (std::vector<std::string>{name("iphone", 1), name("iphone", 2)}));
+        EXPECT_EQ(app.app.countLogged("Creating content: " + kPage), 1u);
+        EXPECT_TRUE(app.logStartingWith("Download: ").empty());
+        const std::string base = "/apps/oxyra/";
+        EXPECT_EQ(requestedNames(app), (std::vector<std::string>{base + variant1, base + variant2}));
+        EXPECT_NE(std::filesystem::exists(app.app.documents() / variant1), c.serverFails);
+        EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / variant2));
+        // A background failure costs the user nothing: no alert, the page stays.
+        EXPECT_FALSE(app.app->rt().alerts.isOpen());
+        EXPECT_EQ(app.app->scene(), kContentScene);
+        EXPECT_EQ(app.logStartingWith("Background download failed: ").size(), c.serverFails ? 1u : 0u);
+    }
+}
+
 TEST(CourseContent, WithoutParametersOnlyTheIndicatorTurnsAndBackAlwaysLeadsSomewhere) {
     CourseApp app;
     ASSERT_TRUE(app.app->rt().scenes.gotoScene(kContentScene, {}));

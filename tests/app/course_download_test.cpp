@@ -119,10 +119,16 @@ TEST(CourseDownload, FailuresCountAsEndedWithOneAlertAndStoreNothing) {
     EXPECT_EQ(app.app->scene(), kDownloadScene);
     app.app->advance(700);
     EXPECT_EQ(app.app->scene(), kCourseMenu);
-    // The next visit fetches only what is missing: the failed introduction; the failed variant is not.
+    // The next visit fetches only what is missing: the failed introduction
+    // (with its variant), and the variant that failed beside its own picture.
+    app.server.heal(early);
+    app.server.heal(last);
     app.download();
-    EXPECT_EQ(app.logStartingWith("Download: ").size(), 80u + 2);
+    EXPECT_EQ(app.logStartingWith("Download: ").size(), 80u + 3);
     EXPECT_TRUE(app.app.logged("Getting file from CDN: " + early));
+    EXPECT_TRUE(app.app.logged("Getting file from CDN: " + last));
+    ASSERT_TRUE(app.framesUntil([&] { return app.app.countLogged("Done!") == 2; }));
+    for (const auto& n : {early, last}) EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / n)) << n;
 }
 
 TEST(CourseDownload, AStoredFileThatIsNoPictureCountsAsMissing) {

@@ -38,11 +38,13 @@ void ContentScene::buildPage() {
         ctx.log("Ooops, infinite download loop!");
         return;
     }
+    std::vector<DownloadJob> variants;  // of images that are here without theirs
     for (const PageImage& image : entry_->imagesFor(folder_)) {
         const auto name = pageImageName(ctx, image.img, folder_);
         if (!name) continue;  // not a course image path: nothing to show or fetch
         if (isPresent(ctx, *name, folder_)) {
             ctx.log("Getting file from local file system: " + *name);
+            if (variantMissing(ctx, *name, folder_)) variants.push_back(variantJob(ctx, *name, folder_));
         } else {
             ctx.log("Getting file from CDN: " + *name);
             for (auto& job : fetchSet(ctx, *name, folder_)) jobs_.push_back(std::move(job));
@@ -52,6 +54,23 @@ void ContentScene::buildPage() {
         layOut();
     else
         startPass();
+    fetchInBackground(std::move(variants));
+}
+
+void ContentScene::fetchInBackground(std::vector<DownloadJob> variants) {
+    // A sharper picture for the next visit; the page does not wait for it, and
+    // a failure costs the user nothing, so it is only logged.
+    const std::size_t first = backgroundJobs_.size();
+    for (auto& job : variants) backgroundJobs_.push_back(std::move(job));
+    for (std::size_t i = first; i < backgroundJobs_.size(); ++i) {
+        DownloadJob& job = backgroundJobs_[i];
+        ctx.log("Download in the background: " + job.cdnImg + " to " + job.localImg);
+        job.requestId = lifetime().download(job.cdnImg, documentsPath(ctx) / job.localImg,
+                                 [this](const net::DownloadResult& r) {
+                                     if (r.isError) ctx.log("Background download failed: " + r.url + ": " + r.error);
+                                 },
+                                 net::Body::Png);
+    }
 }
 
 void ContentScene::layOut() {
@@ -122,6 +141,8 @@ void ContentScene::leaveToCourseMenu() {
 void ContentScene::onExiting() {
     cancelDownloads(ctx, jobs_);
     jobs_.clear();
+    for (auto& job : backgroundJobs_) job.requestId.cancel();
+    backgroundJobs_.clear();
 }
 
 }  // namespace oxyra::appdata::course_material

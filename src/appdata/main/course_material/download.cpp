@@ -33,6 +33,11 @@ void DownloadScene::buildJobList() {
                 if (!name) continue;  // not a course image path: nothing to fetch
                 if (isPresent(ctx, *name, folder)) {
                     ctx.log("Skipping download of : " + *name);
+                    // Its sharper file failed once: this is the time to get it.
+                    if (variantMissing(ctx, *name, folder)) {
+                        ctx.log("Getting file from CDN: " + variantName(*name, folder));
+                        jobs_.push_back(variantJob(ctx, *name, folder));
+                    }
                     continue;
                 }
                 ctx.log("Getting file from CDN: " + *name);

@@ -5,6 +5,8 @@
 // turning indicator and the percentage of jobs ended. Two seconds after the
 // last job has ended it returns to the course-material main menu by itself.
 // A failed job counts as ended; the first failure of a visit shows one alert.
+// An image that is here without its resolution variant has the variant
+// fetched.
 //
 // Reached by the bar's download button from either course menu; it only
 // records itself under lastScene, so that menu stays alive. Leaving cancels
