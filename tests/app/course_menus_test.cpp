@@ -66,7 +66,8 @@ TEST(CourseMenus, TitleSizeByLanguage) {
         const char *language, *title;
         float size;
     };
-    for (const Case& c : {Case{"english", "Course Material", 20}, Case{"french", "Supports de cours", 18},
+    // French asks for 18 and is drawn at 17, the size at which it fits between the buttons.
+    for (const Case& c : {Case{"english", "Course Material", 20}, Case{"french", "Supports de cours", 17},
                           Case{"italian", "Materiale del corso", 16}, Case{"german", "Kursmaterial", 20}}) {
         TempDir docs;
         files::writeJson(docs / "settings.json", {{"language", c.language}});
@@ -76,7 +77,8 @@ TEST(CourseMenus, TitleSizeByLanguage) {
         const auto& title = *app.app.ctx().globals.navigationBar->title();
         EXPECT_EQ(title.text(), c.title) << c.language;
         EXPECT_FLOAT_EQ(title.style().size, c.size) << c.language;
-        EXPECT_FLOAT_EQ(appdata::course_material::CourseMaterialMenu::titleSize(app.app.ctx()), c.size);
+        EXPECT_FLOAT_EQ(appdata::course_material::CourseMaterialMenu::titleSize(app.app.ctx()),
+                        std::string(c.language) == "french" ? 18 : c.size);
     }
 }
 
