@@ -114,7 +114,7 @@ TEST(CourseMenus, MovingBetweenTheMenusAndThePages) {
     app.app->advance(600);
     ASSERT_EQ(app.app->scene(), kBloodGasScene);
     auto& bar = *app.app.ctx().globals.navigationBar;
-    EXPECT_EQ(bar.title()->text(), "Course Material");  // kept from the menu before
+    EXPECT_EQ(bar.title()->text(), "Blood Gas Parameters");  // the label of the row that opened it
     EXPECT_EQ(bar.backTarget(), kCourseMenu);
     EXPECT_TRUE(bar.downloadButton()->isEnabled());
     EXPECT_NE(scenes.find(kCourseMenu), nullptr);  // the blood-gas menu keeps it
