@@ -82,6 +82,38 @@ TEST(CourseMenus, TitleSizeByLanguage) {
     }
 }
 
+TEST(CourseMenus, TheBloodGasListIsTitledByItsRowAndShowsFormulasAsThePagesDo) {
+    struct Case {
+        const char *language, *title;
+    };
+    for (const Case& c : {Case{"english", "Blood Gas Parameters"}, Case{"german", "Blutgasparameter"},
+                          Case{"japanese", "血液ガス項目"}}) {
+        SCOPED_TRACE(c.language);
+        TempDir docs;
+        files::writeJson(docs / "settings.json", {{"language", c.language}});
+        std::map<std::string, nlohmann::json> catalogues = {{c.language, catalogue(c.language)}};
+        CourseApp app(kIphone5, Terms::Seen, &docs.path(), catalogues);
+        ASSERT_TRUE(app.app->rt().scenes.gotoScene(kCourseMenu, {}));
+        app.app->advance(600);
+        app.tapRow(c.title);
+        app.app->advance(600);
+        ASSERT_EQ(app.app->scene(), kBloodGasScene);
+        EXPECT_EQ(app.app.ctx().globals.navigationBar->title()->text(), c.title);
+        const auto rows = rowTexts(app, kBloodGasScene);
+        ASSERT_EQ(rows.size(), 23u);
+        const std::vector<std::string> formulas(rows.begin() + 1, rows.begin() + 9);
+        EXPECT_EQ(formulas, (std::vector<std::string>{"pH", "H⁺", "pO₂", "pCO₂", "Na⁺", "K⁺", "Cl⁻", "Ca²⁺"}));
+        EXPECT_EQ(rows[12], "sO₂%");
+        EXPECT_EQ(rows[13], "O₂Hb");
+        EXPECT_EQ(rows[20], "HCO₃⁻");
+        EXPECT_EQ(rows[11], "ctHb");  // no sub- or superscript: as it is
+        // The row opens its page, whose label stays the key.
+        app.tapRow("Ca²⁺");
+        app.app->advance(600);
+        EXPECT_TRUE(app.app.logged("Creating content: Ca++"));
+    }
+}
+
 TEST(CourseMenus, OnlyTheFirstSelectionCounts) {
     CourseApp app;
     for (const char* page : {"collectiondevices.png", "samplesite.png"})
