@@ -335,6 +335,25 @@ TEST(CourseContent, AVariantThatFailedIsFetchedInTheBackgroundOnTheNextVisit) {
     }
 }
 
+TEST(CourseContent, AVariantStillOnItsWayIsNotAskedForAgainByTheNextPageBuild) {
+    // The first picture is here without its variant, the second not at all:
+    // the pass for the second builds the page again while the variant is held.
+    CourseApp app;
+    app.app->settleDownloads(false);
+    app.store(name("iphone", 1));
+    const std::string variant1 = CourseApp::variant(name("iphone", 1));
+    std::filesystem::remove(app.app.documents() / variant1);
+    app.server.gate(variant1);
+    app.openCourseMenu();
+    app.tapRow(kPage);
+    ASSERT_TRUE(app.framesUntil([&] { return app.shownPage().size() == 2; }));
+    EXPECT_EQ(app.app.countLogged("Creating content: " + kPage), 2u);
+    app.server.permitGated(variant1);
+    ASSERT_TRUE(app.framesUntil([&] { return std::filesystem::exists(app.app.documents() / variant1); }));
+    const auto asked = app.server.requested();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/apps/oxyra/" + variant1), 1);
+}
+
 TEST(CourseContent, WithoutParametersOnlyTheIndicatorTurnsAndBackAlwaysLeadsSomewhere) {
     CourseApp app;
     ASSERT_TRUE(app.app->rt().scenes.gotoScene(kContentScene, {}));

@@ -44,7 +44,9 @@ void ContentScene::buildPage() {
         if (!name) continue;  // not a course image path: nothing to show or fetch
         if (isPresent(ctx, *name, folder_)) {
             ctx.log("Getting file from local file system: " + *name);
-            if (variantMissing(ctx, *name, folder_)) variants.push_back(variantJob(ctx, *name, folder_));
+            // Once a visit: a later page build may find it still on its way.
+            if (variantMissing(ctx, *name, folder_) && askedVariants_.insert(*name).second)
+                variants.push_back(variantJob(ctx, *name, folder_));
         } else {
             ctx.log("Getting file from CDN: " + *name);
             for (auto& job : fetchSet(ctx, *name, folder_)) jobs_.push_back(std::move(job));

@@ -18,6 +18,7 @@
 // pass's downloads; images that arrived stay.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ private:
     std::size_t finished_ = 0;
     bool alertShown_ = false;                  // for the current pass
     std::vector<DownloadJob> backgroundJobs_;  // missing variants of present images
+    std::set<std::string> askedVariants_;      // images whose variant this visit has asked for
     bool leaving_ = false;  // a failure alert's close has sent the user away
 };
 
