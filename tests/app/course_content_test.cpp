@@ -2,7 +2,11 @@
 // documents folder, download passes for what is missing, leaving while they
 // run, a server that never completes a page, and failed downloads.
 #include <SDL_image.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -29,6 +33,14 @@ std::shared_ptr<ScrollView> scrollViewOf(Scene& s) {
         if (auto v = std::dynamic_pointer_cast<ScrollView>(n)) found = v;
     });
     return found;
+}
+
+/// What the server was asked for, in name order: downloads that run at once
+/// reach it in any order.
+std::vector<std::string> requestedNames(CourseApp& app) {
+    auto r = app.server.requested();
+    std::sort(r.begin(), r.end());
+    return r;
 }
 
 bool indicatorShown(Scene& s) { return showsImage(s.view(), "images/common/icons/loading.png"); }
@@ -176,9 +188,10 @@ TEST(CourseContent, ErrorsAndPagesThatAreNoPictureGiveTheAlertAndStoreNothing) {
         std::function<void(Server&)> serve;
         std::string message;
     };
+    // The user reads a reason in their words, never the transfer library's text.
     const std::vector<Case> cases = {
-        {"404", [](Server& s) { s.failWith(name("iphone", 1), 404); }, "HTTP 404"},
-        {"500", [](Server& s) { s.failWith(name("iphone", 1), 500); }, "HTTP 500"},
+        {"404", [](Server& s) { s.failWith(name("iphone", 1), 404); }, "The server answered with an error."},
+        {"500", [](Server& s) { s.failWith(name("iphone", 1), 500); }, "The server answered with an error."},
         {"a login page", [](Server& s) { s.divert(name("iphone", 1)); },
          "The downloaded file is not a valid image."},
     };
@@ -194,6 +207,10 @@ TEST(CourseContent, ErrorsAndPagesThatAreNoPictureGiveTheAlertAndStoreNothing) {
         EXPECT_EQ(alert->title, "Network Error");
         EXPECT_EQ(alert->message, c.message);
         EXPECT_EQ(alert->buttons, std::vector<std::string>{"Okay"});
+        EXPECT_EQ(app.app.countLogged("Download failed: " + app.server.base() + name("iphone", 1) + ": " +
+                                      (c.what == "a login page" ? "The downloaded file is not a valid image."
+                                                                : "HTTP " + c.what)),
+                  1u);  // the detail, for the log
         const auto docs = app.app.documents();
         EXPECT_FALSE(std::filesystem::exists(docs / name("iphone", 1)));
         EXPECT_TRUE(std::filesystem::exists(docs / name("iphone", 2)));
@@ -205,20 +222,20 @@ TEST(CourseContent, ErrorsAndPagesThatAreNoPictureGiveTheAlertAndStoreNothing) {
     }
 }
 
-TEST(CourseContent, SeveralFailuresOfAPassLeadToTheCourseMenuOnce) {
+TEST(CourseContent, SeveralFailuresOfAPassGiveOneAlertAndLeadToTheCourseMenuOnce) {
     CourseApp app;
     app.openCourseMenu();
     app.tapRow("Blood Gas Parameters");
     app.app->advance(600);
-    app.server.failWith("course-material/iphone/english/blood_gas_parameters/pH.png", 404);
-    app.server.failWith("course-material/iphone/english/blood_gas_parameters/pH@2x.png", 404);
-    app.tapRow("pH");
+    // A page of two images: all four of its jobs fail.
+    const std::string intro = "course-material/iphone/english/blood_gas_parameters/introduction/introduction";
+    for (const std::string n : {"1.png", "1@2x.png", "2.png", "2@2x.png"}) app.server.failWith(intro + n, 404);
+    app.tapRow("Introduction");
     app.app->advance(600);
+    EXPECT_EQ(app.logStartingWith("Download failed: ").size(), 4u);
     ASSERT_TRUE(app.app->pressAlert("Okay"));
-    app.app->frame();
-    ASSERT_TRUE(app.app->pressAlert("Okay"));  // the second alert, closed during the slide
     app.app->advance(1200);
-    EXPECT_FALSE(app.app->rt().alerts.isOpen());
+    EXPECT_FALSE(app.app->rt().alerts.isOpen());  // one alert for the pass, none over the menu
     EXPECT_EQ(app.app->scene(), kCourseMenu);
     EXPECT_EQ(app.app.countLogged("Removing scene " + std::string(kContentScene)), 1u);
     EXPECT_EQ(app.app->rt().scenes.find(kContentScene), nullptr);
@@ -252,17 +269,91 @@ TEST(CourseContent, AStoredFileThatIsNoPictureIsFetchedAgainAndShown) {
         EXPECT_TRUE(app.app.logged("Removing damaged file: " + damaged));
         EXPECT_TRUE(app.app.logged("Getting file from CDN: " + name("iphone", 1)));
         const std::string base = "/apps/oxyra/";
-        // Both files again, in whichever order the two transfers reached the server.
-        std::vector<std::string> requested = app.server.requested();
-        std::sort(requested.begin(), requested.end());
-        EXPECT_EQ(requested, (std::vector<std::string>{base + name("iphone", 1),
-                                                       base + CourseApp::variant(name("iphone", 1))}));
+        EXPECT_EQ(requestedNames(app), (std::vector<std::string>{base + name("iphone", 1),
+                                                                  base + CourseApp::variant(name("iphone", 1))}));
         EXPECT_EQ(app.shownPage(), (std::vector<std::string>{name("iphone", 1), name("iphone", 2)}));
         EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / damaged));
         // The served picture's blue in its place (the phone draws the "@2x" file).
         const auto c = firstImageColour(app);
         EXPECT_TRUE(ptest::near(c, ptest::kBlue, 2)) << c;
     }
+}
+
+TEST(CourseContent, WithoutAServerTheAlertSaysThereIsNoConnection) {
+    TempDir docs;
+    files::writeJson(docs / "settings.json", {{"language", "german"}});
+    CourseApp app(kIphone5, Terms::Seen, &docs.path(), {{"german", catalogue("german")}});
+    // A port on 127.0.0.1 that is bound but not listening: connecting is refused.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    app.app.ctx().app.cdn.baseUrl = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/apps/oxyra/";
+    ASSERT_TRUE(app.app->rt().scenes.gotoScene(kCourseMenu, {}));
+    app.app->advance(600);
+    app.tapRow("Probengewinnung");
+    app.app->advance(600);
+    const AlertOptions* alert = app.app->rt().alerts.current();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, "Netzwerkfehler");
+    EXPECT_EQ(alert->message, "Es besteht keine Verbindung zum Server.");
+    ::close(fd);
+}
+
+TEST(CourseContent, AVariantThatFailedIsFetchedInTheBackgroundOnTheNextVisit) {
+    // The pictures arrived, their "@2x" files did not (the phone draws those).
+    const std::string variant1 = CourseApp::variant(name("iphone", 1));
+    const std::string variant2 = CourseApp::variant(name("iphone", 2));
+    struct Case {
+        std::string what;
+        bool serverFails;
+    };
+    for (const Case& c : {Case{"served", false}, Case{"failing again", true}}) {
+        SCOPED_TRACE(c.what);
+        CourseApp app;
+        app.store(name("iphone", 1));
+        app.store(name("iphone", 2));
+        std::filesystem::remove(app.app.documents() / variant1);
+        std::filesystem::remove(app.app.documents() / variant2);
+        if (c.serverFails) app.server.failWith(variant1, 404);
+        app.openCourseMenu();
+        app.tapRow(kPage);
+        app.app->advance(600);
+        // Shown at once from what is there, without a pass of its own.
+        EXPECT_EQ(app.shownPage(), (std::vector<std::string>{name("iphone", 1), name("iphone", 2)}));
+        EXPECT_EQ(app.app.countLogged("Creating content: " + kPage), 1u);
+        EXPECT_TRUE(app.logStartingWith("Download: ").empty());
+        const std::string base = "/apps/oxyra/";
+        EXPECT_EQ(requestedNames(app), (std::vector<std::string>{base + variant1, base + variant2}));
+        EXPECT_NE(std::filesystem::exists(app.app.documents() / variant1), c.serverFails);
+        EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / variant2));
+        // A background failure costs the user nothing: no alert, the page stays.
+        EXPECT_FALSE(app.app->rt().alerts.isOpen());
+        EXPECT_EQ(app.app->scene(), kContentScene);
+        EXPECT_EQ(app.logStartingWith("Background download failed: ").size(), c.serverFails ? 1u : 0u);
+    }
+}
+
+TEST(CourseContent, AVariantStillOnItsWayIsNotAskedForAgainByTheNextPageBuild) {
+    // The first picture is here without its variant, the second not at all:
+    // the pass for the second builds the page again while the variant is held.
+    CourseApp app;
+    app.app->settleDownloads(false);
+    app.store(name("iphone", 1));
+    const std::string variant1 = CourseApp::variant(name("iphone", 1));
+    std::filesystem::remove(app.app.documents() / variant1);
+    app.server.gate(variant1);
+    app.openCourseMenu();
+    app.tapRow(kPage);
+    ASSERT_TRUE(app.framesUntil([&] { return app.shownPage().size() == 2; }));
+    EXPECT_EQ(app.app.countLogged("Creating content: " + kPage), 2u);
+    app.server.permitGated(variant1);
+    ASSERT_TRUE(app.framesUntil([&] { return std::filesystem::exists(app.app.documents() / variant1); }));
+    const auto asked = app.server.requested();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/apps/oxyra/" + variant1), 1);
 }
 
 TEST(CourseContent, WithoutParametersOnlyTheIndicatorTurnsAndBackAlwaysLeadsSomewhere) {

@@ -10,16 +10,25 @@ namespace {
 
 using namespace course;
 
-/// The percentage on screen ("" when the download scene shows none).
-std::string percentage(CourseApp& app) {
+/// The texts the download scene shows, top to bottom.
+std::vector<std::string> textsShown(CourseApp& app) {
+    std::vector<std::string> out;
     Scene* s = app.app->rt().scenes.find(kDownloadScene);
-    if (!s) return "";
-    std::string out;
+    if (!s) return out;
     walk(s->view(), [&](const NodePtr& n) {
-        if (n->kind() == NodeKind::Text && n->effectivelyVisible()) out = static_cast<const Text&>(*n).text();
+        if (n->kind() == NodeKind::Text && n->effectivelyVisible())
+            out.push_back(static_cast<const Text&>(*n).text());
     });
     return out;
 }
+
+/// The percentage on screen ("" when the download scene shows none).
+std::string percentage(CourseApp& app) {
+    const auto texts = textsShown(app);
+    return texts.empty() ? "" : texts.front();
+}
+
+const std::string kStored = "The course is stored on this device: 40 pictures.";
 
 /// From the main menu, through the course menu, into the download scene.
 void openDownload(CourseApp& app) {
@@ -31,7 +40,7 @@ TEST(CourseDownload, WithEverythingPresentItSkipsAllAndReturnsAfterTwoSeconds) {
     CourseApp app;
     for (const auto& n : localNames("iphone")) app.store(n);
     openDownload(app);
-    EXPECT_EQ(percentage(app), "100%");
+    EXPECT_EQ(textsShown(app), (std::vector<std::string>{"100%", kStored}));
     const auto skipped = app.logStartingWith("Skipping download of : ");
     ASSERT_EQ(skipped.size(), 40u);
     EXPECT_EQ(skipped.front(), "Skipping download of : course-material/iphone/english/introduction.png");
@@ -65,6 +74,7 @@ TEST(CourseDownload, WithNothingPresentThePercentageCountsUpToAHundred) {
               (std::vector<std::string>{"1%", "2%", "3%", "5%", "6%"}));
     EXPECT_EQ(shown.back(), "100%");
     EXPECT_TRUE(app.app.logged("Done!"));
+    EXPECT_EQ(textsShown(app), (std::vector<std::string>{"100%", kStored}));
     EXPECT_EQ(app.app.countLogged("Getting file from CDN: course-material/iphone/english/summary.png"), 1u);
     for (const auto& n : localNames("iphone")) {
         EXPECT_TRUE(std::filesystem::exists(app.app.documents() / n)) << n;
@@ -109,7 +119,8 @@ TEST(CourseDownload, FailuresCountAsEndedWithOneAlertAndStoreNothing) {
     app.server.permitGated(last);
     ASSERT_TRUE(app.framesUntil([&] { return app.app.logged("Done!"); }));
     EXPECT_EQ(app.app.countLogged("Network error - download failed"), 2u);
-    EXPECT_EQ(percentage(app), "97%");  // failures leave the text as it was
+    EXPECT_EQ(textsShown(app), std::vector<std::string>{"97%"});  // failures leave the text as it was
+    EXPECT_FALSE(app.app.logged(kStored));                          // and the course is not stored
     for (const auto& n : {early, last}) EXPECT_FALSE(std::filesystem::exists(app.app.documents() / n)) << n;
     EXPECT_EQ(partialFiles(app.app.documents()), std::vector<std::string>{});
     // One alert; the scene returns by itself two seconds after the last job.
@@ -119,10 +130,16 @@ TEST(CourseDownload, FailuresCountAsEndedWithOneAlertAndStoreNothing) {
     EXPECT_EQ(app.app->scene(), kDownloadScene);
     app.app->advance(700);
     EXPECT_EQ(app.app->scene(), kCourseMenu);
-    // The next visit fetches only what is missing: the failed introduction; the failed variant is not.
+    // The next visit fetches only what is missing: the failed introduction
+    // (with its variant), and the variant that failed beside its own picture.
+    app.server.heal(early);
+    app.server.heal(last);
     app.download();
-    EXPECT_EQ(app.logStartingWith("Download: ").size(), 80u + 2);
+    EXPECT_EQ(app.logStartingWith("Download: ").size(), 80u + 3);
     EXPECT_TRUE(app.app.logged("Getting file from CDN: " + early));
+    EXPECT_TRUE(app.app.logged("Getting file from CDN: " + last));
+    ASSERT_TRUE(app.framesUntil([&] { return app.app.countLogged("Done!") == 2; }));
+    for (const auto& n : {early, last}) EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / n)) << n;
 }
 
 TEST(CourseDownload, AStoredFileThatIsNoPictureCountsAsMissing) {
@@ -140,6 +157,33 @@ TEST(CourseDownload, AStoredFileThatIsNoPictureCountsAsMissing) {
     app.app->frame();
     EXPECT_EQ(percentage(app), "100%");
     for (const auto& n : {plain, variant}) EXPECT_TRUE(png::fileLooksWhole(app.app.documents() / n)) << n;
+}
+
+TEST(CourseDownload, TheStoredCourseIsSaidInTheUsersLanguage) {
+    struct Case {
+        const char *language, *text;
+    };
+    for (const Case& c : {Case{"german", "Der Kurs ist auf diesem Gerät gespeichert: 40 Bilder."},
+                          Case{"japanese", "コースをこの端末に保存しました：画像40枚。"}}) {
+        SCOPED_TRACE(c.language);
+        TempDir docs;
+        files::writeJson(docs / "settings.json", {{"language", c.language}});
+        // The whole course of the language is on the device already.
+        for (const auto& file : allFiles()) {
+            const std::string stem = "course-material/iphone/" + std::string(c.language) + "/" +
+                                     file.substr(0, file.size() - 4);
+            for (const char* suffix : {".png", "@2x.png"})
+                ptest::writeSolidPng(docs / (stem + suffix), 2, 4, ptest::kBlue);
+        }
+        CourseApp app(kIphone5, Terms::Seen, &docs.path(), {{c.language, catalogue(c.language)}});
+        ASSERT_TRUE(app.app->rt().scenes.gotoScene(kCourseMenu, {}));
+        app.app->advance(600);
+        app.download();
+        app.app->advance(600);
+        EXPECT_EQ(textsShown(app), (std::vector<std::string>{"100%", c.text}));
+        app.app->advance(2000);  // the return keeps its two seconds
+        EXPECT_EQ(app.app->scene(), kCourseMenu);
+    }
 }
 
 TEST(CourseDownload, BackDuringTheWaitEntersTheCourseMenuOnce) {

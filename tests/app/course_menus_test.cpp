@@ -66,7 +66,8 @@ TEST(CourseMenus, TitleSizeByLanguage) {
         const char *language, *title;
         float size;
     };
-    for (const Case& c : {Case{"english", "Course Material", 20}, Case{"french", "Supports de cours", 18},
+    // French asks for 18 and is drawn at 17, the size at which it fits between the buttons.
+    for (const Case& c : {Case{"english", "Course Material", 20}, Case{"french", "Supports de cours", 17},
                           Case{"italian", "Materiale del corso", 16}, Case{"german", "Kursmaterial", 20}}) {
         TempDir docs;
         files::writeJson(docs / "settings.json", {{"language", c.language}});
@@ -76,7 +77,40 @@ TEST(CourseMenus, TitleSizeByLanguage) {
         const auto& title = *app.app.ctx().globals.navigationBar->title();
         EXPECT_EQ(title.text(), c.title) << c.language;
         EXPECT_FLOAT_EQ(title.style().size, c.size) << c.language;
-        EXPECT_FLOAT_EQ(appdata::course_material::CourseMaterialMenu::titleSize(app.app.ctx()), c.size);
+        EXPECT_FLOAT_EQ(appdata::course_material::CourseMaterialMenu::titleSize(app.app.ctx()),
+                        std::string(c.language) == "french" ? 18 : c.size);
+    }
+}
+
+TEST(CourseMenus, TheBloodGasListIsTitledByItsRowAndShowsFormulasAsThePagesDo) {
+    struct Case {
+        const char *language, *title;
+    };
+    for (const Case& c : {Case{"english", "Blood Gas Parameters"}, Case{"german", "Blutgasparameter"},
+                          Case{"japanese", "血液ガス項目"}}) {
+        SCOPED_TRACE(c.language);
+        TempDir docs;
+        files::writeJson(docs / "settings.json", {{"language", c.language}});
+        std::map<std::string, nlohmann::json> catalogues = {{c.language, catalogue(c.language)}};
+        CourseApp app(kIphone5, Terms::Seen, &docs.path(), catalogues);
+        ASSERT_TRUE(app.app->rt().scenes.gotoScene(kCourseMenu, {}));
+        app.app->advance(600);
+        app.tapRow(c.title);
+        app.app->advance(600);
+        ASSERT_EQ(app.app->scene(), kBloodGasScene);
+        EXPECT_EQ(app.app.ctx().globals.navigationBar->title()->text(), c.title);
+        const auto rows = rowTexts(app, kBloodGasScene);
+        ASSERT_EQ(rows.size(), 23u);
+        const std::vector<std::string> formulas(rows.begin() + 1, rows.begin() + 9);
+        EXPECT_EQ(formulas, (std::vector<std::string>{"pH", "H⁺", "pO₂", "pCO₂", "Na⁺", "K⁺", "Cl⁻", "Ca²⁺"}));
+        EXPECT_EQ(rows[12], "sO₂%");
+        EXPECT_EQ(rows[13], "O₂Hb");
+        EXPECT_EQ(rows[20], "HCO₃⁻");
+        EXPECT_EQ(rows[11], "ctHb");  // no sub- or superscript: as it is
+        // The row opens its page, whose label stays the key.
+        app.tapRow("Ca²⁺");
+        app.app->advance(600);
+        EXPECT_TRUE(app.app.logged("Creating content: Ca++"));
     }
 }
 
@@ -112,7 +146,7 @@ TEST(CourseMenus, MovingBetweenTheMenusAndThePages) {
     app.app->advance(600);
     ASSERT_EQ(app.app->scene(), kBloodGasScene);
     auto& bar = *app.app.ctx().globals.navigationBar;
-    EXPECT_EQ(bar.title()->text(), "Course Material");  // kept from the menu before
+    EXPECT_EQ(bar.title()->text(), "Blood Gas Parameters");  // the label of the row that opened it
     EXPECT_EQ(bar.backTarget(), kCourseMenu);
     EXPECT_TRUE(bar.downloadButton()->isEnabled());
     EXPECT_NE(scenes.find(kCourseMenu), nullptr);  // the blood-gas menu keeps it

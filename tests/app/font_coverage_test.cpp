@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 
+#include "appdata/main/course_material/catalogue.hpp"
 #include "platform/system/files.hpp"
 #include "platform/text/font_catalog.hpp"
 
@@ -57,6 +58,24 @@ TEST(FontCoverage, EveryTextOfEveryLanguageHasItsGlyphs) {
             }
         }
     }
+}
+
+TEST(FontCoverage, TheFormulasOfTheBloodGasMenuAreDrawnByAFaceThatHasTheirGlyphs) {
+    // Sub- and superscript digits and signs (₂ ₃ ² ⁺ ⁻). The CJK faces lack
+    // most of them, so a formula must be drawn by the Latin face in every
+    // language, the Japanese and Chinese interfaces included.
+    FontCatalog catalog({});
+    const auto& forms = appdata::course_material::labelDisplayForms();
+    ASSERT_FALSE(forms.empty());
+    for (const char* font : {"Imago-Book", "Imago-Medium"})
+        for (const Script preference : {Script::Japanese, Script::Chinese})
+            for (const auto& [key, form] : forms) {
+                const Script script = chooseScript(form, preference);
+                EXPECT_EQ(script, Script::Latin) << form;
+                auto face = catalog.resolve(font, script);
+                ASSERT_TRUE(face) << font;
+                EXPECT_TRUE(coversText(*face, form)) << face->file << ": " << form;
+            }
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ const std::vector<std::string> kTextKeys = {
     "Oxyra", "Main Menu", "Play", "Practice", "Scoreboard", "Course Material", "Watch Video", "Videos",
     "Language", "Back", "Quit", "Okay", "Start", "Error", "Network Error",
     "There was an issue downloading one or more images", "The downloaded file is not a valid image.",
+    "There is no connection to the server.", "The server did not answer.", "The server answered with an error.",
+    "The download was cut off.", "The course is stored on this device: X pictures.",
     "This video is not available yet.", "Arterial puncture", "Mixing the sample", "Delivery to the analyser",
     "Question",
     "Time", "Time's up!", "Mins", "degrees", "Excellent",
@@ -357,7 +359,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 135u);
+    ASSERT_EQ(known.size(), 140u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";
@@ -380,6 +382,15 @@ TEST(TranslationTable, KeepsPlaceholders) {
         for (const auto& language : kLanguages) {
             const std::string text = lookup[key].value(language, std::string());
             EXPECT_EQ(placeholderProblem(text), "") << key << " / " << language << ": \"" << text << "\"";
+        }
+    }
+    // Texts whose capital X is a count, their key the English text.
+    for (const std::string key : {"The course is stored on this device: X pictures."}) {
+        ASSERT_TRUE(lookup.contains(key)) << key;
+        for (const auto& language : kLanguages) {
+            const std::string text = language == "english" ? key : lookup[key].value(language, std::string());
+            EXPECT_EQ(placeholderProblem(text), "") << key << " / " << language << ": \"" << text << "\"";
+            EXPECT_EQ(std::count(text.begin(), text.end(), 'X'), 1) << key << " / " << language;
         }
     }
     ASSERT_TRUE(lookup.contains(kAngleKey));

@@ -39,9 +39,12 @@ inline std::vector<std::string> localNames(const std::string& folder) {
 
 class CourseApp {
 public:
+    /// `catalogues`: by language; the English one when none are given.
     explicit CourseApp(Device device = kIphone5, Terms terms = Terms::Seen,
-                       const std::filesystem::path* documents = nullptr)
-        : resources_({{"english", catalogue("english")}}),
+                       const std::filesystem::path* documents = nullptr,
+                       const std::map<std::string, nlohmann::json>& catalogues = {})
+        : resources_(catalogues.empty() ? std::map<std::string, nlohmann::json>{{"english", catalogue("english")}}
+                                        : catalogues),
           server(servedTree()),
           app(device, documents, &resources_.path(), terms) {
         app->start();

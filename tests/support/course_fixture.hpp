@@ -234,6 +234,18 @@ public:
         }
         cv_.notify_all();
     }
+    /// Serves this name as it is again: no error, no login page, no gate
+    /// (while no answer of it is held back).
+    void heal(const std::string& localName) {
+        {
+            std::lock_guard lock(mutex_);
+            const std::string path = "/apps/oxyra/" + localName;
+            failures_.erase(path);
+            diversions_.erase(path);
+            gates_.erase(path);
+        }
+        cv_.notify_all();
+    }
     /// Lets everything go, now and from now on.
     void release() {
         {

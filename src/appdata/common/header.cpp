@@ -1,11 +1,27 @@
 #include "appdata/common/header.hpp"
 
+#include <algorithm>
+
 #include "appdata/common/helper.hpp"
+#include "appdata/main/certificate/name_text.hpp"
 
 namespace oxyra::appdata::header {
 
 namespace {
 constexpr double kFade = 250;
+// The back button's right edge, and the corner button's room at the right
+// (its width and its margin): the title stays between them.
+constexpr float kBackRight = 5 + 70;
+constexpr float kCornerRoom = 30 + 5;
+constexpr float kTitleGap = 4;  // between the title and either button
+// A title too wide for its room is drawn smaller down to this size, and then cut.
+constexpr float kTitleMinSize = 13;
+}  // namespace
+
+float NavigationBar::titleRoom(float contentWidth) {
+    const float half = contentWidth / 2;
+    // Centred, so the nearer button decides for both sides.
+    return 2 * (std::min(half - kBackRight, half - kCornerRoom) - kTitleGap);
 }
 
 std::shared_ptr<NavigationBar> create(AppContext& ctx) { return std::make_shared<NavigationBar>(ctx); }
@@ -39,11 +55,7 @@ NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
     backLabel_->x = 43, backLabel_->y = 22;
     backGroup_->isVisible = false;
 
-    title_ = d.newText(bar_.get(),
-                       {helper::L(ctx, ctx.app.titles.mainMenu), fonts.imagoBoo, fonts.sizes.titlebarTitle, W,
-                        TextAlign::Center},
-                       Color{1, 1, 1});
-    title_->x = W / 2, title_->y = 20;
+    title_ = newTitle(helper::L(ctx, ctx.app.titles.mainMenu), fonts.sizes.titlebarTitle);
 
     auto corner = [&](const char* file, const std::string& target) {
         auto b = rt.widgets.newButton(bar_.get(), {.defaultFile = file, .width = 30, .height = 30});
@@ -102,14 +114,24 @@ void NavigationBar::removeBackBtn() {
 
 void NavigationBar::setTitle(const std::string& title, std::optional<float> size) {
     titleFade_.cancel();
-    const auto& fonts = ctx_.app.fonts;
-    const float W = ctx_.globals.W;
     title_->removeSelf();
-    title_ = ctx_.rt.display.newText(bar_.get(),
-                                     {helper::L(ctx_, title), fonts.imagoBoo,
-                                      size.value_or(fonts.sizes.titlebarTitle), W, TextAlign::Center},
-                                     Color{1, 1, 1});
-    title_->x = W / 2, title_->y = 20;
+    title_ = newTitle(helper::L(ctx_, title), size.value_or(ctx_.app.fonts.sizes.titlebarTitle));
+}
+
+std::shared_ptr<Text> NavigationBar::newTitle(const std::string& text, float size) {
+    const std::string& font = ctx_.app.fonts.imagoBoo;
+    const float W = ctx_.globals.W;
+    const float room = titleRoom(W);
+    const auto engine = ctx_.rt.display.textEngine();
+    const auto measure = [&](const std::string& t, float s) {
+        return engine->measure({.text = t, .font = font, .size = s}).width;
+    };
+    // One line between the buttons: smaller first, then cut with "...".
+    const auto fit = certificate::fitOnOneLine(text, room, size, std::min(size, kTitleMinSize), measure);
+    auto title =
+        ctx_.rt.display.newText(bar_.get(), {fit.text, font, fit.size, room, TextAlign::Center}, Color{1, 1, 1});
+    title->x = W / 2, title->y = 20;
+    return title;
 }
 
 void NavigationBar::fadeTitle() { fade(title_, titleFade_, 0); }

@@ -30,7 +30,9 @@ public:
     void addBackBtn(const std::string& sceneId, const std::string& label = "Back");
     /// Disables the back button and fades the back group out over 250 ms.
     void removeBackBtn();
-    /// Replaces the title by the translation of `title`, opaque at once.
+    /// Replaces the title by the translation of `title`, opaque at once. It is
+    /// drawn on one line between the back and the corner buttons: smaller than
+    /// `size` when it is too wide, down to 13, and then cut with "...".
     void setTitle(const std::string& title, std::optional<float> size = std::nullopt);
     /// Fades the current title out over 250 ms.
     void fadeTitle();
@@ -50,7 +52,11 @@ public:
     [[nodiscard]] const std::string& backTarget() const { return backTarget_; }
     [[nodiscard]] bool shown() const { return shown_; }
 
+    /// The width the title has between the buttons, centred on a bar this wide.
+    static float titleRoom(float contentWidth);
+
 private:
+    std::shared_ptr<Text> newTitle(const std::string& text, float size);
     void fade(const NodePtr& node, ScopedHandle& handle, float to);
     void leaveBy(const std::string& sceneId, Slide effect);
     void showCornerButton(Button& b, ScopedHandle& fadeHandle);

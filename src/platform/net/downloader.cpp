@@ -160,6 +160,7 @@ struct Finished {
     std::string error;
     long status = 0;
     fs::path part;  // set when a complete body waits under this name
+    DownloadFailure failure = DownloadFailure::None;
 };
 
 /// A complete body on its way to the disk: a flusher's part of a result.
@@ -292,6 +293,48 @@ std::string describe(CURLcode code, const Transfer& t) {
         if (!reason.empty() && text.find(reason) == std::string::npos) text += ": " + reason;
     }
     return text;
+}
+
+/// The kind of a transfer that curl ended with `code` (not CURLE_OK). Whether
+/// the server's answer had begun tells a silent server from a cut transfer.
+DownloadFailure failureOf(CURLcode code, const Transfer& t) {
+    using F = DownloadFailure;
+    if (code == CURLE_WRITE_ERROR && t.writeErrno != 0) return F::Other;
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return F::ServerError;
+    if (t.overdue) return F::CutOff;
+    const bool answered = t.answeredAt.has_value();
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_USE_SSL_FAILED:
+            return F::NoConnection;
+        case CURLE_GOT_NOTHING:
+            return F::NoAnswer;
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            return answered ? F::CutOff : F::NoAnswer;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return F::CutOff;
+        case CURLE_UNSUPPORTED_PROTOCOL:  // a redirect off http(s), or not HTTP at all
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return F::ServerError;
+        case CURLE_FILE_COULDNT_READ_FILE:
+        case CURLE_READ_ERROR:
+            return F::Other;
+        default:
+            return answered ? F::CutOff : F::NoConnection;
+    }
 }
 
 }  // namespace
@@ -445,7 +488,7 @@ Handle Downloader::Impl::get(const std::string& url, const fs::path& destination
 
     const std::string scheme = naming::schemeOf(url);
     if (std::string why = refusal(scheme, url, destination, options_.allowFileScheme); !why.empty()) {
-        delivering_.push_back(Finished{job->id, true, std::move(why), 0, {}});
+        delivering_.push_back(Finished{job->id, true, std::move(why), 0, {}, DownloadFailure::Other});
         return Handle(job);
     }
     job->part = temporaryPathFor(destination);
@@ -515,12 +558,14 @@ void Downloader::Impl::deliver(Finished f) {
         result.isError = true;
         result.error = std::move(f.error);
         result.status = f.status;  // an error status, or 0
+        result.failure = f.failure;
     } else {
         fs::rename(f.part, job->destination, ec);  // atomic: old file or new file, never half
         if (ec) {
             result.isError = true;
             result.error =
                 "cannot move the download to \"" + job->destination.string() + "\": " + ec.message();
+            result.failure = DownloadFailure::Other;
             fs::remove(f.part, ec);
         } else {
             result.status = f.status;
@@ -595,7 +640,7 @@ void Downloader::Impl::start(Command& c, std::vector<Finished>& done) {
     t->deadline = options_.transferDeadline;
     if (!t->http) {
         if (std::string why = unreadableFile(c.url); !why.empty()) {
-            done.push_back(Finished{t->id, true, std::move(why), 0, {}});
+            done.push_back(Finished{t->id, true, std::move(why), 0, {}, DownloadFailure::Other});
             return;
         }
     }
@@ -675,7 +720,7 @@ Finished Downloader::Impl::failStart(Transfer& t, std::string error) {
         std::error_code ec;
         fs::remove(t.part, ec);
     }
-    return Finished{t.id, true, std::move(error), 0, {}};
+    return Finished{t.id, true, std::move(error), 0, {}, DownloadFailure::Other};
 }
 
 bool Downloader::Impl::collect(std::vector<Finished>& done, std::vector<Flushing>& flush) {
@@ -711,15 +756,19 @@ void Downloader::Impl::finish(Transfer& t, CURLcode code, std::vector<Finished>&
         f.isError = true;
         f.error = "HTTP " + std::to_string(status);
         f.status = status;
+        f.failure = DownloadFailure::ServerError;
     } else if (code != CURLE_OK) {
         f.isError = true;
         f.error = describe(code, t);
+        f.failure = failureOf(code, t);
     } else if (!t.encoding.empty()) {
         f.isError = true;
         f.error = "the server sent the file encoded (" + t.encoding + "), which was not asked for";
+        f.failure = DownloadFailure::ServerError;
     } else if (t.body == Body::Png && !png::looksWhole(t.head, t.end, t.received)) {
         f.isError = true;
         f.error = kNotAPicture;
+        f.failure = DownloadFailure::NotAPicture;
     } else {
         f.status = status;
     }
@@ -781,6 +830,7 @@ Finished Downloader::Impl::flushed(Flushing item) {
         fs::remove(f.part, ec);
         f.part.clear();
         f.status = 0;
+        f.failure = DownloadFailure::Other;
     }
     return f;
 }

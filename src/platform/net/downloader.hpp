@@ -20,15 +20,19 @@
 // than stored coded. A download that asks for a PNG (Body::Png) also stores
 // only a whole PNG. Everything else is a failure (isError) that stores nothing:
 //
-//   what happened                          error              status
-//   server answered 404, 500, 301 ...      "HTTP 404" ...     404 ...
-//   body over maxBodyBytes                 "... larger than"  0
-//   body in a content coding               "... encoded ..."  0
-//   not a whole PNG when one was asked     kNotAPicture       0
-//   refused, reset, timed out, too slow,   curl's words       0
-//   cut short, TLS not trusted, redirect
-//   off https (from https) or off http(s)
-//   file:// missing or not a regular file  the reason         0
+//   what happened                          error              status  failure
+//   server answered 404, 500, 301 ...      "HTTP 404" ...     404 ... ServerError
+//   body over maxBodyBytes                 "... larger than"  0       ServerError
+//   body in a content coding               "... encoded ..."  0       ServerError
+//   not a whole PNG when one was asked     kNotAPicture       0       NotAPicture
+//   refused, name not found, TLS failed    curl's words       0       NoConnection
+//   no answer in time, hung up at once     curl's words       0       NoAnswer
+//   reset, cut short, too slow or too      curl's words       0       CutOff
+//   long once the answer began
+//   not HTTP, redirect off https (from     curl's words       0       ServerError
+//   https) or off http(s), too many
+//   bad URL or destination, write failed   the reason         0       Other
+//   file:// missing or not a regular file  the reason         0       Other
 //
 // Redirects never lower the scheme: from https:// they are followed to
 // https:// only, from http:// to http:// or https://, and file:// URLs follow
@@ -59,6 +63,19 @@
 
 namespace oxyra::net {
 
+/// What kind of failure ended a download, so that a caller can tell the user
+/// in their own words without reading the error text (which is the transfer
+/// library's English, for the log).
+enum class DownloadFailure {
+    None,          ///< stored
+    NoConnection,  ///< no connection was made: no network, name not found, refused, TLS not trusted
+    NoAnswer,      ///< connected, but the server sent nothing (timed out, or hung up at once)
+    ServerError,   ///< the server answered, but with an error status or what was not asked for
+    CutOff,        ///< the answer began and then stopped: reset, cut short, too slow, too long
+    NotAPicture,   ///< a Body::Png download brought something else (kNotAPicture)
+    Other,         ///< refused before the network (bad URL or destination) or not stored on disk
+};
+
 /// How one download ended.
 struct DownloadResult {
     bool isError = false;        // true: nothing was stored, see error
@@ -67,6 +84,7 @@ struct DownloadResult {
                                  // in full: 2xx, or the error status; 0 otherwise and for file://
     std::string url;             // the URL that was asked for
     std::filesystem::path file;  // the destination
+    DownloadFailure failure = DownloadFailure::None;  // set whenever isError
 };
 
 /// Called once when a download ends (not at all when it was cancelled).

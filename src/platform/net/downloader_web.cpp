@@ -53,7 +53,7 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
     var jobs = Module.oxyraFetches || (Module.oxyraFetches = {});
     var abort = new AbortController();
     var timer = 0, slowTimer = 0, deadline = 0;
-    var job = { abort: abort, done: false };
+    var job = { abort: abort, done: false, answered: false };
     var address = UTF8ToString(url);
     var secure = /^https:/i.test(address);
     jobs[id] = job;
@@ -79,6 +79,7 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
         .then(function(response) {
             if (job.done) return;
             clearTimeout(timer);
+            job.answered = true;  // a failure from here on cuts the body off
             if (secure && !/^https:/i.test(response.url || address)) {
                 abort.abort();  // a redirect to http://: not taken
                 end(0, 6, null);
@@ -96,7 +97,7 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
             // The body as a whole must keep up: a trickle of a few bytes a
             // second never stalls, but falls behind here.
             slowTimer = setInterval(function() {
-                if (total - checked < slowBytes) { abort.abort(); end(0, 2, null); }
+                if (total - checked < slowBytes) { abort.abort(); end(0, 8, null); }
                 checked = total;
             }, slowMs);
             deadline = setTimeout(function() { abort.abort(); end(0, 7, null); }, deadlineMs);
@@ -117,7 +118,7 @@ EM_JS(void, oxyra_fetch_start, (int id, const char* url, double stallMs, double 
             }
             return next();
         })
-        .catch(function(e) { end(0, 1, null); });
+        .catch(function(e) { end(0, job.answered ? 9 : 1, null); });
 });
 
 EM_JS(void, oxyra_fetch_cancel, (int id), {
@@ -139,7 +140,31 @@ enum FetchCode {
     kNoMemory = 5,
     kInsecureRedirect = 6,
     kOverdue = 7,
+    kTooSlow = 8,
+    kCutOff = 9,
 };
+
+/// What the user is told of a fetch that ended with `code`.
+DownloadFailure failureOf(int code) {
+    switch (code) {
+        case kBody:
+            return DownloadFailure::None;
+        case kStalled:
+            return DownloadFailure::NoAnswer;
+        case kTooSlow:
+        case kOverdue:
+        case kCutOff:
+            return DownloadFailure::CutOff;
+        case kTooLarge:
+        case kStatus:
+        case kInsecureRedirect:
+            return DownloadFailure::ServerError;
+        case kNoMemory:
+            return DownloadFailure::Other;
+        default:
+            return DownloadFailure::NoConnection;
+    }
+}
 
 std::string refusal(const std::string& url, const fs::path& destination) {
     const std::string scheme = naming::schemeOf(url);
@@ -193,7 +218,14 @@ public:
         job->body = body;
         jobs_[job->id] = job;
         if (std::string why = refusal(url, destination); !why.empty()) {
-            queue(*job, {.isError = true, .error = why, .status = 0, .url = url, .file = destination}, {});
+            queue(*job,
+                  {.isError = true,
+                   .error = why,
+                   .status = 0,
+                   .url = url,
+                   .file = destination,
+                   .failure = DownloadFailure::Other},
+                  {});
         } else {
             job->fetching = true;
             const double slowMs = static_cast<double>(std::chrono::milliseconds(options_.lowSpeedTime).count());
@@ -268,8 +300,12 @@ private:
     void finish(WebJob& job, int status, int code, const char* data, std::size_t length) {
         job.fetching = false;
         if (!job.active) return;
-        DownloadResult r{.isError = code != kBody, .error = {}, .status = status, .url = job.url,
-                         .file = job.destination};
+        DownloadResult r{.isError = code != kBody,
+                         .error = {},
+                         .status = status,
+                         .url = job.url,
+                         .file = job.destination,
+                         .failure = failureOf(code)};
         switch (code) {
             case kBody:
                 break;
@@ -280,8 +316,13 @@ private:
                 r.error = "the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
                 break;
             case kStalled:
-                r.error = "timed out: less than " + std::to_string(options_.lowSpeedLimit) +
-                          " bytes a second, or no answer for " + std::to_string(stallMs()) + " ms";
+                r.error = "timed out: no answer for " + std::to_string(stallMs()) + " ms";
+                break;
+            case kTooSlow:
+                r.error = "timed out: less than " + std::to_string(options_.lowSpeedLimit) + " bytes a second";
+                break;
+            case kCutOff:
+                r.error = "the connection was lost during the download";
                 break;
             case kOverdue:
                 r.error = "timed out: the download took longer than " +
@@ -302,6 +343,7 @@ private:
             r.isError = true;
             r.error = kNotAPicture;
             r.status = 0;
+            r.failure = DownloadFailure::NotAPicture;
         }
         std::string body = r.isError ? std::string() : std::string(data, length);
         queue(job, std::move(r), std::move(body));
@@ -317,6 +359,7 @@ private:
         if (files::writeWhole(r.result.file, r.body)) return;
         r.result.isError = true;
         r.result.error = "cannot write " + r.result.file.string();
+        r.result.failure = DownloadFailure::Other;
         r.result.status = 0;
     }
 

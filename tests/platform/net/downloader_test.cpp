@@ -33,6 +33,7 @@ using namespace std::chrono_literals;
 using oxyra::Handle;
 using oxyra::net::Downloader;
 using oxyra::net::DownloaderOptions;
+using oxyra::net::DownloadFailure;
 using oxyra::net::DownloadResult;
 using oxyra::test::FaultyServer;
 using oxyra::test::HttpTestServer;
@@ -250,20 +251,23 @@ TEST_F(DownloaderTest, FailuresEndInErrorsAndLeaveNothingBehind) {
         fs::path destination;
         std::string errorMentions;
         bool keepsGoodFile;  // a good file is at the destination beforehand
+        DownloadFailure failure;
     };
+    using F = DownloadFailure;
     const std::vector<Case> cases = {
-        {"connection refused", refusedUrl, existing, "refused", true},
-        {"body cut short", server.url("/truncated"), existing, "partial", true},
-        {"six redirects", server.url("/redirect/6"), existing, "redirect", true},
-        {"redirect off http", server.url("/redirect-to-file"), existing, "not supported", true},
-        {"ftp URL", "ftp://127.0.0.1/file", existing, "http", true},
-        {"file URL", "file:///etc/hostname", existing, "http", true},
-        {"no scheme", "127.0.0.1/data/1/1", existing, "http", true},
-        {"empty URL", "", existing, "http", true},
-        {"upper-case scheme accepted", "HTTP://127.0.0.1:1/x", sub / "none" / "f", "cannot create", false},
-        {"missing folder", server.url("/data/10/1"), sub / "none" / "f", "none", false},
-        {"relative destination", server.url("/data/10/1"), "relative/f", "absolute", false},
-        {"destination is a folder", server.url("/data/10/1"), occupied, "directory", false},
+        {"connection refused", refusedUrl, existing, "refused", true, F::NoConnection},
+        {"body cut short", server.url("/truncated"), existing, "partial", true, F::CutOff},
+        {"six redirects", server.url("/redirect/6"), existing, "redirect", true, F::ServerError},
+        {"redirect off http", server.url("/redirect-to-file"), existing, "not supported", true, F::ServerError},
+        {"ftp URL", "ftp://127.0.0.1/file", existing, "http", true, F::Other},
+        {"file URL", "file:///etc/hostname", existing, "http", true, F::Other},
+        {"no scheme", "127.0.0.1/data/1/1", existing, "http", true, F::Other},
+        {"empty URL", "", existing, "http", true, F::Other},
+        {"upper-case scheme accepted", "HTTP://127.0.0.1:1/x", sub / "none" / "f", "cannot create", false,
+         F::Other},
+        {"missing folder", server.url("/data/10/1"), sub / "none" / "f", "none", false, F::Other},
+        {"relative destination", server.url("/data/10/1"), "relative/f", "absolute", false, F::Other},
+        {"destination is a folder", server.url("/data/10/1"), occupied, "directory", false, F::Other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,6 +281,7 @@ TEST_F(DownloaderTest, FailuresEndInErrorsAndLeaveNothingBehind) {
         EXPECT_TRUE(r.isError);
         EXPECT_FALSE(r.error.empty());
         EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+        EXPECT_EQ(r.failure, c.failure) << r.error;
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.file, c.destination);
         EXPECT_FALSE(h.active());
@@ -352,66 +357,68 @@ TEST_F(NetworkFaultTest, EachFaultEndsInAnErrorStoresNothingAndTheNextDownloadWo
         FaultyServer::Reply reply;
         std::string errorMentions;
         long status;
+        DownloadFailure failure;
     };
+    using F = DownloadFailure;
     const std::vector<Case> cases = {
-        {"connection refused", refusedUrl, {}, "refused", 0},
-        {"hangs up without a word", "/nothing", {"", Then::HangUp}, "nothing", 0},
+        {"connection refused", refusedUrl, {}, "refused", 0, F::NoConnection},
+        {"hangs up without a word", "/nothing", {"", Then::HangUp}, "nothing", 0, F::NoAnswer},
         {"reset mid-body",
          "/reset",
          {head("200 OK", "Content-Length: 100000\r\n") + half, Then::Reset},
          "reset",
-         0},
+         0, F::CutOff},
         {"body shorter than its length",
          "/short",
          {head("200 OK", "Content-Length: 100000\r\n") + half, Then::HangUp},
          "partial",
-         0},
+         0, F::CutOff},
         {"stalls mid-body",
          "/stall",
          {head("200 OK", "Content-Length: 100000\r\n") + half, Then::Hold},
          "imeout",
-         0},
-        {"never answers", "/silent", {"", Then::Hold}, "imeout", 0},
-        {"not HTTP at all", "/ssh", {"SSH-2.0-OpenSSH_9.2\r\n", Then::HangUp}, "HTTP/0.9", 0},
-        {"TLS to a plain server", "https" + server.url("/data/10/1").substr(4), {}, "SSL", 0},
-        {"404 with a body", server.url("/missing"), {}, "HTTP 404", 404},
-        {"500 on a kept connection", server.url("/status/500"), {}, "HTTP 500", 500},
+         0, F::CutOff},
+        {"never answers", "/silent", {"", Then::Hold}, "imeout", 0, F::NoAnswer},
+        {"not HTTP at all", "/ssh", {"SSH-2.0-OpenSSH_9.2\r\n", Then::HangUp}, "HTTP/0.9", 0, F::ServerError},
+        {"TLS to a plain server", "https" + server.url("/data/10/1").substr(4), {}, "SSL", 0, F::NoConnection},
+        {"404 with a body", server.url("/missing"), {}, "HTTP 404", 404, F::ServerError},
+        {"500 on a kept connection", server.url("/status/500"), {}, "HTTP 500", 500, F::ServerError},
         {"500, then hangs up",
          "/500",
          {head("500 Internal Server Error", "Content-Length: 4\r\n") + "oops", Then::HangUp},
          "HTTP 500",
-         500},
+         500, F::ServerError},
         {"redirect without a target",
          "/moved",
          {head("301 Moved Permanently", "Content-Length: 0\r\n")},
          "HTTP 301",
-         301},
+         301, F::ServerError},
         {"error page without end",
          "/flood-404",
          {head("404 Not Found", "Connection: close\r\n"), Then::Flood},
          "HTTP 404",
-         404},
+         404, F::ServerError},
         {"redirect to file://",
          "/to-file",
          {head("302 Found", "Location: file:///etc/hostname\r\nContent-Length: 0\r\n")},
          "not supported",
-         0},
+         0, F::ServerError},
         {"redirect to ftp://",
          "/to-ftp",
          {head("302 Found", "Location: ftp://127.0.0.1:" + std::to_string(refusing.port()) +
                                 "/x\r\nContent-Length: 0\r\n")},
          "not supported",
-         0},
+         0, F::ServerError},
         {"announces more than the cap",
          "/big",
          {head("200 OK", "Content-Length: " + std::to_string(2 * kCap) + "\r\n") + half, Then::Hold},
          "larger than the 1 MiB",
-         0},
+         0, F::ServerError},
         {"sends more than the cap",
          "/flood",
          {head("200 OK", "Connection: close\r\n"), Then::Flood},
          "larger than the 1 MiB",
-         0},
+         0, F::ServerError},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -428,6 +435,7 @@ TEST_F(NetworkFaultTest, EachFaultEndsInAnErrorStoresNothingAndTheNextDownloadWo
         EXPECT_TRUE(r.isError);
         EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
         EXPECT_EQ(r.status, c.status) << r.error;
+        EXPECT_EQ(r.failure, c.failure) << r.error;
         EXPECT_FALSE(fs::exists(dir / "got"));
         EXPECT_TRUE(partFiles(dir.path()).empty());
 
@@ -541,6 +549,12 @@ TEST_F(NetworkFaultTest, APngDownloadStoresOnlyAWholePngAndNoCodedBodyIsStored) 
             EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(readFile(dir / "picture.png"), "good old picture");
+            if (c.errorMentions == oxyra::net::kNotAPicture) {
+                EXPECT_EQ(r.failure, DownloadFailure::NotAPicture);
+            }
+        }
+        if (c.errorMentions.empty()) {
+            EXPECT_EQ(r.failure, DownloadFailure::None);
         }
         EXPECT_TRUE(partFiles(dir.path()).empty());
     }
@@ -576,6 +590,7 @@ TEST_F(NetworkFaultTest, ATricklingServerEndsInATimeout) {
         EXPECT_TRUE(r.isError);
         EXPECT_NE(r.error.find("imeout"), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+        EXPECT_EQ(r.failure, DownloadFailure::CutOff);  // the answer had begun
         EXPECT_FALSE(fs::exists(dir / "got"));
         EXPECT_TRUE(partFiles(dir.path()).empty());
     }

@@ -64,8 +64,11 @@ json translated(AppContext& ctx, const std::string& name) {
         for (auto& entry : *it) {
             if (!entry.is_object()) continue;
             auto label = entry.find("label");
-            if (label != entry.end() && label->is_string())
-                *label = helper::L(ctx, label->get<std::string>());
+            if (label != entry.end() && label->is_string()) {
+                const std::string key = label->get<std::string>();
+                *label = helper::L(ctx, key);
+                entry["labelKey"] = key;  // for the display form of the row
+            }
         }
     }
     return *value;
@@ -94,6 +97,8 @@ std::optional<CatalogueEntry> parseEntry(const json& record) {
         return std::nullopt;
     CatalogueEntry e;
     e.label = label->get<std::string>();
+    auto key = record.find("labelKey");
+    e.labelKey = key != record.end() && key->is_string() ? key->get<std::string>() : e.label;
     e.scene = scene->get<std::string>();
     e.record = record;
     if (auto content = record.find("content"); content != record.end() && content->is_object()) {
@@ -108,6 +113,24 @@ std::optional<CatalogueEntry> parseEntry(const json& record) {
             if (value.is_number() && value.get<double>() > 0 && value.get<double>() <= kMostFontSize)
                 e.fontSize[device] = value.get<float>();
     return e;
+}
+
+const std::map<std::string, std::string>& labelDisplayForms() {
+    // The labels of the blood-gas list are plain-text keys; the pages write
+    // them with sub- and superscripts, and so does the menu.
+    static const std::map<std::string, std::string> forms = {
+        {"H+", "H⁺"},     {"pO2", "pO₂"}, {"pCO2", "pCO₂"}, {"Na+", "Na⁺"},   {"K+", "K⁺"},
+        {"Cl-", "Cl⁻"},   {"Ca++", "Ca²⁺"}, {"sO2%", "sO₂%"}, {"O2Hb", "O₂Hb"}, {"HCO3-", "HCO₃⁻"},
+    };
+    return forms;
+}
+
+std::string CatalogueEntry::rowText() const {
+    // Only where the label is still the key: a language that translates a
+    // label keeps its own words.
+    const auto& forms = labelDisplayForms();
+    auto it = forms.find(labelKey);
+    return it != forms.end() && label == labelKey ? it->second : label;
 }
 
 Catalogue loadCatalogue(AppContext& ctx) {

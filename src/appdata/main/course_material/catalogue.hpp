@@ -30,7 +30,8 @@ struct PageImage {
 };
 
 struct CatalogueEntry {
-    std::string label;  ///< translated
+    std::string label;     ///< translated
+    std::string labelKey;  ///< the translation key it came from
     std::string scene;  ///< the scene its row opens
     /// Page images by image folder, top to bottom; empty without content.
     std::map<std::string, std::vector<PageImage>> images;
@@ -39,6 +40,9 @@ struct CatalogueEntry {
     std::map<std::string, float> fontSize;  ///< row text size by device class
     nlohmann::json record;                  ///< the entry as loaded, handed on as `content`
 
+    /// The row text of the menu: the label, with chemical formulas in their
+    /// display forms ("pO2" is shown as "pO₂", "Ca++" as "Ca²⁺").
+    [[nodiscard]] std::string rowText() const;
     /// The page images of an image folder (none when the entry has no list for it).
     [[nodiscard]] const std::vector<PageImage>& imagesFor(const std::string& folder) const;
 };
@@ -46,6 +50,10 @@ struct CatalogueEntry {
 struct Catalogue {
     std::vector<CatalogueEntry> mainMenu, bloodGas;
 };
+
+/// The display forms of label keys that are chemical formulas written in
+/// plain text: "pO2" -> "pO₂", "Ca++" -> "Ca²⁺", "Cl-" -> "Cl⁻" ...
+const std::map<std::string, std::string>& labelDisplayForms();
 
 /// "etc.config.course_material." + language.
 std::string moduleName(const std::string& language);

@@ -3,6 +3,7 @@
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "appdata/main/course_material/course_scene_parts.hpp"
+#include "appdata/main/course_material/download_message.hpp"
 
 namespace oxyra::appdata::course_material {
 
@@ -37,11 +38,15 @@ void ContentScene::buildPage() {
         ctx.log("Ooops, infinite download loop!");
         return;
     }
+    std::vector<DownloadJob> variants;  // of images that are here without theirs
     for (const PageImage& image : entry_->imagesFor(folder_)) {
         const auto name = pageImageName(ctx, image.img, folder_);
         if (!name) continue;  // not a course image path: nothing to show or fetch
         if (isPresent(ctx, *name, folder_)) {
             ctx.log("Getting file from local file system: " + *name);
+            // Once a visit: a later page build may find it still on its way.
+            if (variantMissing(ctx, *name, folder_) && askedVariants_.insert(*name).second)
+                variants.push_back(variantJob(ctx, *name, folder_));
         } else {
             ctx.log("Getting file from CDN: " + *name);
             for (auto& job : fetchSet(ctx, *name, folder_)) jobs_.push_back(std::move(job));
@@ -51,6 +56,23 @@ void ContentScene::buildPage() {
         layOut();
     else
         startPass();
+    fetchInBackground(std::move(variants));
+}
+
+void ContentScene::fetchInBackground(std::vector<DownloadJob> variants) {
+    // A sharper picture for the next visit; the page does not wait for it, and
+    // a failure costs the user nothing, so it is only logged.
+    const std::size_t first = backgroundJobs_.size();
+    for (auto& job : variants) backgroundJobs_.push_back(std::move(job));
+    for (std::size_t i = first; i < backgroundJobs_.size(); ++i) {
+        DownloadJob& job = backgroundJobs_[i];
+        ctx.log("Download in the background: " + job.cdnImg + " to " + job.localImg);
+        job.requestId = lifetime().download(job.cdnImg, documentsPath(ctx) / job.localImg,
+                                 [this](const net::DownloadResult& r) {
+                                     if (r.isError) ctx.log("Background download failed: " + r.url + ": " + r.error);
+                                 },
+                                 net::Body::Png);
+    }
 }
 
 void ContentScene::layOut() {
@@ -90,14 +112,19 @@ void ContentScene::layOut() {
 void ContentScene::startPass() {
     ++passCount_;
     finished_ = 0;
+    alertShown_ = false;
     startDownloads(ctx, lifetime(), jobs_, [this](const net::DownloadResult& r) { jobEnded(r); });
 }
 
 void ContentScene::jobEnded(const net::DownloadResult& result) {
     if (result.isError) {
-        // A failed job never counts, so this pass builds no page.
+        // A failed job never counts, so this pass builds no page. The user
+        // hears of the pass once, in their words; the detail is for the log.
+        ctx.log("Download failed: " + result.url + ": " + result.error);
+        if (alertShown_) return;
+        alertShown_ = true;
         lifetime().alert({.title = helper::L(ctx, "Network Error"),
-                          .message = helper::L(ctx, result.error),
+                          .message = helper::L(ctx, failureMessageKey(result.failure)),
                           .buttons = {helper::L(ctx, "Okay")},
                           .onClose = [this](int) { leaveToCourseMenu(); }});
         return;
@@ -116,6 +143,8 @@ void ContentScene::leaveToCourseMenu() {
 void ContentScene::onExiting() {
     cancelDownloads(ctx, jobs_);
     jobs_.clear();
+    for (auto& job : backgroundJobs_) job.requestId.cancel();
+    backgroundJobs_.clear();
 }
 
 }  // namespace oxyra::appdata::course_material

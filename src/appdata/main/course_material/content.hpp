@@ -7,15 +7,18 @@
 // the documents folder. A page build shows the page when every image is
 // there; otherwise it starts a download pass of the missing ones (each with
 // its resolution variant), and the pass, once all its jobs have ended, runs
-// the page build again; at most four passes a visit. A job that fails shows
-// a "Network Error" alert, and closing it leads to the course-material main
-// menu (once, however many alerts the pass raised).
+// the page build again; at most four passes a visit. The first job of a pass
+// that fails shows one "Network Error" alert with the reason in the user's
+// words, and closing it leads to the course-material main menu. An image that
+// is here without its resolution variant is shown at once, and the variant is
+// fetched in the background, unseen and unalerted, for the next visit.
 //
 // The viewer only records itself under lastScene: the scene that opened it
 // stays alive and is returned to as it was. Leaving cancels the current
 // pass's downloads; images that arrived stay.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,7 @@ private:
     void buildPage();
     void layOut();
     void startPass();
+    void fetchInBackground(std::vector<DownloadJob> variants);
     void jobEnded(const net::DownloadResult& result);
     void leaveToCourseMenu();
 
@@ -61,6 +65,9 @@ private:
     int passCount_ = 0;
     std::vector<DownloadJob> jobs_;  // the current pass
     std::size_t finished_ = 0;
+    bool alertShown_ = false;                  // for the current pass
+    std::vector<DownloadJob> backgroundJobs_;  // missing variants of present images
+    std::set<std::string> askedVariants_;      // images whose variant this visit has asked for
     bool leaving_ = false;  // a failure alert's close has sent the user away
 };
 

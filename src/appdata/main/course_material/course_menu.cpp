@@ -10,7 +10,7 @@ void CourseMenu::create(const Params&) {
     helper::addBg(ctx, view(), 255);
     std::vector<ListRecord> records;
     for (const auto& e : entries_) {
-        ListRecord r{e.label, e.colour};
+        ListRecord r{e.rowText(), e.colour};
         if (auto size = e.fontSize.find(ctx.globals.DEVICE); size != e.fontSize.end())
             r.fontSize = size->second;
         r.translate = false;  // the catalogue was translated when it loaded

@@ -6,6 +6,11 @@
 
 namespace oxyra::appdata::course_material {
 
+namespace {
+/// A sentence under the percentage, a little smaller than it.
+constexpr float kStoredTextSize = 16;
+}  // namespace
+
 void DownloadScene::create(const Params&) {
     Display& d = rt().display;
     const auto& g = ctx.globals;
@@ -31,8 +36,14 @@ void DownloadScene::buildJobList() {
             for (const PageImage& image : entry.imagesFor(folder)) {
                 const auto name = pageImageName(ctx, image.img, folder);
                 if (!name) continue;  // not a course image path: nothing to fetch
+                ++pictures_;
                 if (isPresent(ctx, *name, folder)) {
                     ctx.log("Skipping download of : " + *name);
+                    // Its sharper file failed once: this is the time to get it.
+                    if (variantMissing(ctx, *name, folder)) {
+                        ctx.log("Getting file from CDN: " + variantName(*name, folder));
+                        jobs_.push_back(variantJob(ctx, *name, folder));
+                    }
                     continue;
                 }
                 ctx.log("Getting file from CDN: " + *name);
@@ -44,6 +55,7 @@ void DownloadScene::startJobs() {
     if (jobs_.empty()) {
         percentage_->setText("100%");
         ctx.log("Nothing to download!");
+        showStored();
         startReturnTimer();
         return;
     }
@@ -54,6 +66,7 @@ void DownloadScene::jobEnded(const net::DownloadResult& result) {
     ++finished_;
     if (result.isError) {
         ctx.log("Network error - download failed");
+        ctx.log("Download failed: " + result.url + ": " + result.error);
         if (!alertShown_) {
             alertShown_ = true;
             lifetime().alert({.title = helper::L(ctx, "Network Error"),
@@ -65,8 +78,24 @@ void DownloadScene::jobEnded(const net::DownloadResult& result) {
     }
     if (finished_ == jobs_.size()) {
         ctx.log("Done!");
+        if (!alertShown_) showStored();
         startReturnTimer();
     }
+}
+
+void DownloadScene::showStored() {
+    std::string text = helper::L(ctx, "The course is stored on this device: X pictures.");
+    if (const auto at = text.find('X'); at != std::string::npos) text.replace(at, 1, std::to_string(pictures_));
+    const auto& g = ctx.globals;
+    const auto& fonts = ctx.app.fonts;
+    // Wrapped inside the margins, so that a long language stays on screen.
+    stored_ = rt().display.newText(&view(), {text, fonts.imagoMed, kStoredTextSize, g.W - 40, TextAlign::Center},
+                                   ctx.app.colours.black.color());
+    stored_->anchorY = 0;
+    stored_->x = g.halfW, stored_->y = percentage_->y + percentage_->height() + 20;
+    // Nothing is left to wait for.
+    indicator_->isVisible = false;
+    ctx.log(text);
 }
 
 void DownloadScene::startReturnTimer() {

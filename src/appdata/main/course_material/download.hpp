@@ -5,6 +5,9 @@
 // turning indicator and the percentage of jobs ended. Two seconds after the
 // last job has ended it returns to the course-material main menu by itself.
 // A failed job counts as ended; the first failure of a visit shows one alert.
+// A visit without a failure ends by saying that the course is stored, and how
+// many pictures it has. An image that is here without its resolution variant
+// has the variant fetched.
 //
 // Reached by the bar's download button from either course menu; it only
 // records itself under lastScene, so that menu stays alive. Leaving cancels
@@ -38,6 +41,7 @@ private:
     void startJobs();
     void jobEnded(const net::DownloadResult& result);
     void startReturnTimer();
+    void showStored();
 
     std::vector<DownloadJob> jobs_;
     std::size_t finished_ = 0;
@@ -45,6 +49,8 @@ private:
     Handle returnTimer_;
     std::shared_ptr<Text> percentage_;
     std::shared_ptr<Image> indicator_;
+    std::shared_ptr<Text> stored_;  // "The course is stored ...", once all went well
+    std::size_t pictures_ = 0;      // the course's page images in this folder
 };
 
 }  // namespace oxyra::appdata::course_material

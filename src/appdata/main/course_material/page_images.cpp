@@ -98,12 +98,21 @@ bool isPresent(const AppContext& ctx, const std::string& localName, const std::s
     return own && variant;
 }
 
-void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,
-                    const net::DownloadCallback& onEnd) {
+bool variantMissing(const AppContext& ctx, const std::string& localName, const std::string& folder) {
+    const std::string variant = variantName(localName, folder);
+    return variant != localName && !helper::fileExists(ctx, variant, BaseDir::Documents);
+}
+
+std::filesystem::path documentsPath(const AppContext& ctx) {
     // The downloader wants an absolute destination; a documents folder given on
     // the command line may be relative.
     std::error_code ec;  // without a working folder the downloads fail, each with its alert
-    const std::filesystem::path documents = std::filesystem::absolute(ctx.rt.paths.documents, ec);
+    return std::filesystem::absolute(ctx.rt.paths.documents, ec);
+}
+
+void startDownloads(AppContext& ctx, Lifetime& owner, std::vector<DownloadJob>& jobs,
+                    const net::DownloadCallback& onEnd) {
+    const std::filesystem::path documents = documentsPath(ctx);
     for (auto& job : jobs) {
         ctx.log("Download: " + job.cdnImg + " to " + job.localImg);
         job.requestId = owner.download(job.cdnImg, documents / job.localImg, onEnd, net::Body::Png);
@@ -125,6 +134,11 @@ std::vector<DownloadJob> fetchSet(const AppContext& ctx, const std::string& loca
     const std::string& base = ctx.app.cdn.baseUrl;
     return {DownloadJob{serverUrl(base, localName), localName, {}},
             DownloadJob{serverUrl(base, variant), variant, {}}};
+}
+
+DownloadJob variantJob(const AppContext& ctx, const std::string& localName, const std::string& folder) {
+    const std::string variant = variantName(localName, folder);
+    return DownloadJob{serverUrl(ctx.app.cdn.baseUrl, variant), variant, {}};
 }
 
 }  // namespace oxyra::appdata::course_material

@@ -11,11 +11,13 @@
 //
 // An image is present when a whole PNG of its local name is in the documents
 // folder, and its variant, when there is a file of that name, is one too (the
-// drawing takes whichever the screen wants). A missing variant is never
-// looked for. A stored file that is no whole PNG (damaged, or an error page
-// that an older version stored) is removed, and the image counts as missing.
-// A missing image is fetched as two downloads, its own name first, then its
-// variant; each is stored only when it brings a whole PNG.
+// drawing takes whichever the screen wants). A present image whose variant is
+// missing (its download failed while the image's own arrived) can be shown at
+// once and has the variant fetched on its own. A stored file that is no whole
+// PNG (damaged, or an error page that an older version stored) is removed, and
+// the image counts as missing. A missing image is fetched as two downloads,
+// its own name first, then its variant; each is stored only when it brings a
+// whole PNG.
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,12 +53,18 @@ std::string variantName(const std::string& localName, const std::string& folder)
 /// damaged file: NAME" each), which then counts as missing.
 bool isPresent(const AppContext& ctx, const std::string& localName, const std::string& folder);
 
+/// Whether the variant of a present image is missing (no file of its name).
+bool variantMissing(const AppContext& ctx, const std::string& localName, const std::string& folder);
+
 /// One download: the server URL into the local name, and its handle once started.
 struct DownloadJob {
     std::string cdnImg;
     std::string localImg;
     Handle requestId = {};
 };
+
+/// The documents folder as an absolute path, as downloads want it.
+std::filesystem::path documentsPath(const AppContext& ctx);
 
 /// Starts every job, in order, into the documents folder ("Download: URL to
 /// NAME" each), keeping its handle in the job; all of them run at once. A job
@@ -72,5 +80,8 @@ void cancelDownloads(const AppContext& ctx, std::vector<DownloadJob>& jobs);
 /// creating the folders of its local name in the documents folder.
 std::vector<DownloadJob> fetchSet(const AppContext& ctx, const std::string& localName,
                                   const std::string& folder);
+
+/// The one download of a present image's missing variant.
+DownloadJob variantJob(const AppContext& ctx, const std::string& localName, const std::string& folder);
 
 }  // namespace oxyra::appdata::course_material
