@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "appdata/common/helper.hpp"
-#include "appdata/main/certificate/name_text.hpp"
+#include "appdata/common/one_line_text.hpp"
 
 namespace oxyra::appdata::header {
 
@@ -127,7 +127,7 @@ std::shared_ptr<Text> NavigationBar::newTitle(const std::string& text, float siz
         return engine->measure({.text = t, .font = font, .size = s}).width;
     };
     // One line between the buttons: smaller first, then cut with "...".
-    const auto fit = certificate::fitOnOneLine(text, room, size, std::min(size, kTitleMinSize), measure);
+    const auto fit = fitOnOneLine(text, room, size, std::min(size, kTitleMinSize), measure);
     auto title =
         ctx_.rt.display.newText(bar_.get(), {fit.text, font, fit.size, room, TextAlign::Center}, Color{1, 1, 1});
     title->x = W / 2, title->y = 20;

@@ -3,9 +3,10 @@
 // from the text field (German umlauts, kana and kanji, emoji ...), and the
 // certificate has room for about 30 bytes of it.
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "appdata/common/one_line_text.hpp"
 
 namespace oxyra::appdata::certificate {
 
@@ -28,19 +29,9 @@ bool isBlankName(std::string_view name);
 /// the character before it, and a flag's two letters stay together.
 std::string shownName(const std::string& name, std::size_t maxBytes = kShownNameBytes);
 
-/// The width of a text on one line at a font size (content units).
-using MeasureWidth = std::function<float(const std::string& text, float size)>;
-
-struct FittedName {
-    std::string text;
-    float size;
-};
-
-/// A shown name on one line of `width`: as it is at the largest size from
-/// `size` down to `minSize` (whole units) at which it fits; when it does not
-/// fit even at `minSize`, its longest start that fits there, cut between
-/// characters as shownName cuts, followed by "...".
-FittedName fitOnOneLine(const std::string& shown, float width, float size, float minSize,
-                        const MeasureWidth& measure);
+// The name is kept to one line by the common fitting (one_line_text.hpp).
+using FittedName = appdata::FittedText;
+using appdata::fitOnOneLine;
+using appdata::MeasureWidth;
 
 }  // namespace oxyra::appdata::certificate
