@@ -83,14 +83,15 @@ class Inputs:
             return _MISSING_FIGURE
         with open(path, encoding="utf-8") as f:
             svg = f.read()
-        return _fill_labels(svg, self.labels, lang, family, name)
+        return fill_labels(svg, self.labels, lang, family, name)
 
 
 _MISSING_FIGURE = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 288 60">'
                    '<rect x="1" y="1" width="286" height="58" fill="#eeeeee" stroke="#c2c2c2"/></svg>')
 
 
-def _fill_labels(svg, labels, lang, family, name):
+def fill_labels(svg, labels, lang, family, name):
+    """The figure's SVG in one language: its labels and font filled in."""
     import re
 
     def label(m):
