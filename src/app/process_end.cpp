@@ -1,10 +1,10 @@
 #include "app/process_end.hpp"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+
+#include "platform/net/downloader.hpp"
 
 // GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,27 +17,11 @@
 
 namespace oxyra {
 
-#ifndef OXYRA_LEAKS_CHECKED_AT_EXIT
-namespace {
-/// Loaded by the first download (src/platform/net/curl_on_demand.cpp), and
-/// only then; RTLD_NOLOAD only looks.
-bool curlLoaded() {
-    for (const char* name : {"libcurl.so.4", "libcurl.so"}) {
-        if (void* h = dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) {
-            dlclose(h);
-            return true;
-        }
-    }
-    return false;
-}
-}  // namespace
-#endif
-
 bool mayEndWithoutTeardown() {
 #ifdef OXYRA_LEAKS_CHECKED_AT_EXIT
     return false;
 #else
-    return !curlLoaded();
+    return !net::Downloader::everStarted();
 #endif
 }
 

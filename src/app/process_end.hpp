@@ -12,8 +12,8 @@
 namespace oxyra {
 
 /// Whether the process may end without its destructors. Not under
-/// AddressSanitizer, whose leak check runs at exit, and not once libcurl has
-/// been loaded: the downloader's threads close and remove the partial files
+/// AddressSanitizer, whose leak check runs at exit, and not once a download
+/// has started: the downloader's threads close and remove the partial files
 /// of downloads still running, or cancelled, when it is destroyed.
 bool mayEndWithoutTeardown();
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/display/color.hpp"
-#include "platform/scene/scene_manager.hpp"
+#include "platform/scene/slide.hpp"
 
 namespace oxyra::etc::config {
 

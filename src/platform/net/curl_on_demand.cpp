@@ -12,26 +12,18 @@
 // with an error result (the init functions give null), and the app still runs.
 #define CURL_DISABLE_TYPECHECK  // the type-checking macros would rename the definitions
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
 
-namespace {
+#include "platform/system/lazy_library.hpp"
 
-void* library() {
-    static void* const handle = [] {
-        void* h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!h) h = dlopen("libcurl.so", RTLD_NOW | RTLD_LOCAL);
-        return h;
-    }();
-    return handle;
-}
+namespace {
 
 /// The real function, or null when libcurl cannot be loaded.
 template <class F>
 F* real(const char* name) {
-    void* h = library();
-    return h ? reinterpret_cast<F*>(dlsym(h, name)) : nullptr;
+    static oxyra::LazyLibrary library{"libcurl.so.4", "libcurl.so"};
+    return library.function<F>(name);
 }
 
 constexpr const char* kMissing = "libcurl could not be loaded";

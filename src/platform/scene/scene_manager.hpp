@@ -22,10 +22,9 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/scene/slide.hpp"
 
 namespace oxyra {
-
-enum class Slide { None, Left, Right };
 
 struct GotoOptions {
     Slide effect = Slide::None;

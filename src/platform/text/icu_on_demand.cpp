@@ -11,25 +11,21 @@
 // A function the phrase breaker starts to use must be added below (the link
 // says which one is missing). Without an installed ICU the functions report
 // U_MISSING_RESOURCE_ERROR, and Japanese is broken by the app's own rules.
-#include <dlfcn.h>
 #include <unicode/ubrk.h>
 #include <unicode/uvernum.h>
+
+#include "platform/system/lazy_library.hpp"
 
 namespace {
 
 #define OXYRA_ICU_STRING(x) #x
 #define OXYRA_ICU_NAME(x) OXYRA_ICU_STRING(x)  // the versioned name, as a string
 
-void* library() {
-    static void* const handle = dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
-    return handle;
-}
-
 /// The real function, or null when ICU cannot be loaded.
 template <class F>
 F* real(const char* name) {
-    void* h = library();
-    return h ? reinterpret_cast<F*>(dlsym(h, name)) : nullptr;
+    static oxyra::LazyLibrary library{"libicuuc.so." U_ICU_VERSION_SHORT};
+    return library.function<F>(name);
 }
 
 }  // namespace

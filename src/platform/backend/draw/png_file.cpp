@@ -1,6 +1,5 @@
 #include "platform/backend/draw/png_file.hpp"
 
-#include <dlfcn.h>
 #include <png.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "platform/system/files.hpp"
+#include "platform/system/lazy_library.hpp"
 
 #ifdef OXYRA_FAST_PNG
 #include "platform/backend/draw/png_fast.hpp"
@@ -104,11 +104,8 @@ SDL_Surface* decode(Bytes& in, Failure& failure) {
 
 /// SDL_image for pictures that are not PNG, loaded on first use.
 SDL_Surface* loadOther(const std::filesystem::path& file, std::string& error) {
-    using Load = SDL_Surface* (*)(const char*);
-    static const Load load = [] {
-        void* lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<Load>(dlsym(lib, "IMG_Load")) : nullptr;
-    }();
+    static LazyLibrary library{"libSDL2_image-2.0.so.0"};
+    static auto* const load = library.function<SDL_Surface*(const char*)>("IMG_Load");
     if (!load) {
         error = "not a PNG file";
         return nullptr;
