@@ -413,7 +413,7 @@ TEST_P(RuntimeDrawTest, LetterboxCentresTheContentAndKeepsTheBarsBlack) {
     Point got{-1, -1};
     auto r = rt.display.newRect(nullptr, 160, 240, 320, 480);
     r->onTouch([&](const TouchEvent& e) { return got = {e.x, e.y}, true; });
-    rt.touchAtPixel(TouchPhase::Began, 320, 88, 0, 640, 1136);
+    rt.touchAtPixel(TouchPhase::Began, 320, 88, 0, 640, 1136, 0);
     EXPECT_NEAR(got.x, 160, 1e-3);
     EXPECT_NEAR(got.y, 0, 1e-3);
 }

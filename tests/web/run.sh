@@ -2,7 +2,8 @@
 # Serves the browser build's page and the course tree with tools/serve-content
 # (nginx over HTTPS on a loopback port) and runs the browser tests in Chromium:
 # browser_test.cjs (menu, settings, a saved language across a reload, a course
-# page) and device_shots.cjs (the three device classes, a question, the maze).
+# page), device_shots.cjs (the three device classes, a question, the maze) and
+# label_tap_test.cjs (a tap on a menu label after the terms prompt, ten pages).
 #
 #   tests/web/run.sh [WEB_DIR] [COURSE_TREE] [SHOTS_DIR]
 #   (defaults: build-web/web build/course/served build-web/screenshots)
@@ -25,3 +26,4 @@ fi
 export NODE_PATH="$PWD/tools/web/node_modules"
 node tests/web/browser_test.cjs "$url" "$spki" "$shots"
 node tests/web/device_shots.cjs "$url" "$spki" "$shots"
+node tests/web/label_tap_test.cjs "$url" "$spki" "$shots"

@@ -37,11 +37,11 @@ double Runtime::idleMs(double cap) const {
     return std::clamp(*due - last_, 0.0, cap);
 }
 
-void Runtime::touchAtPixel(TouchPhase phase, float px, float py, int id, int pw, int ph) {
+void Runtime::touchAtPixel(TouchPhase phase, float px, float py, int id, int pw, int ph, double arrivedAt) {
     Affine inv;
     if (!contentToPixels(launch(), pw, ph).inverse(inv)) return;
     const Point p = inv.apply({px, py});
-    stage.touch(phase, p.x, p.y, id, clock.now());
+    stage.touch(phase, p.x, p.y, id, std::max(arrivedAt, clock.now()));
 }
 
 void Runtime::wheelAtPixel(float px, float py, float dy, int pw, int ph) {

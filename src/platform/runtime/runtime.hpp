@@ -31,8 +31,12 @@ public:
     /// timer is due (at most `cap`, and at most a fifth of a second while a
     /// mail program runs).
     [[nodiscard]] double idleMs(double cap = 1000) const;
-    /// A touch at a pixel position of a screen of this size.
-    void touchAtPixel(TouchPhase phase, float px, float py, int id, int pixelWidth, int pixelHeight);
+    /// A touch at a pixel position of a screen of this size, stamped with
+    /// `arrivedAt`, the app time (ms) it came in: the clock of the last frame
+    /// is that of before the loop slept, and a quick tap stamped with it
+    /// would look long. Never earlier than the last frame.
+    void touchAtPixel(TouchPhase phase, float px, float py, int id, int pixelWidth, int pixelHeight,
+                      double arrivedAt);
     /// A turn of the wheel at a pixel position, `dy` content units (positive: down).
     void wheelAtPixel(float px, float py, float dy, int pixelWidth, int pixelHeight);
     /// How saveNodePng draws (the backend's canvas); empty once it is gone.

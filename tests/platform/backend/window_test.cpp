@@ -135,5 +135,52 @@ TEST(Window, TheWheelScrollsWhatIsUnderThePointerAndKeysAnswerAnAlert) {
     window->end();
 }
 
+SDL_Event mouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x, e.button.y = y;
+    return e;
+}
+
+// A touch is timed by when its events arrived, not by the frame that read
+// them: a loop that slept (the browser's page does, on a still screen) reads
+// a quick tap's press with a clock that is long past, and a long press whose
+// release came before the loop woke is read in one go.
+TEST(Window, ATapIsTimedByWhenItsTouchesArrived) {
+    ScratchDir dir;
+    DummyVideo video(dir.path());
+    std::string error;
+    auto window =
+        Window::open({.title = "test", .pixelWidth = 320, .pixelHeight = 480, .fixedPixels = true}, error);
+    ASSERT_NE(window, nullptr) << error;
+    RuntimeOptions o = headlessOptions(dir);
+    o.launch.pixelWidth = 320, o.launch.pixelHeight = 480;
+    Runtime rt(std::move(o));
+    int taps = 0;
+    window->begin(rt, [&] {
+        auto target = rt.display.newRect(&rt.stage.root(), 160, 240, 320, 480, Color{1, 1, 1});
+        target->onTap([&](const TapEvent&) { return ++taps, true; });
+    });
+    const Uint32 wait = static_cast<Uint32>(Stage::kTapTime) + 200;
+    ASSERT_TRUE(window->step());
+
+    SDL_Delay(wait);  // the loop sleeps; then a quick tap, each event read by its own step
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 160, 240));
+    ASSERT_TRUE(window->step());
+    push(mouseButton(SDL_MOUSEBUTTONUP, 160, 240));
+    ASSERT_TRUE(window->step());
+    EXPECT_EQ(taps, 1) << "a quick tap after the loop slept";
+
+    const int before = taps;
+    push(mouseButton(SDL_MOUSEBUTTONDOWN, 160, 240));  // a long press, read in one step
+    SDL_Delay(wait);
+    push(mouseButton(SDL_MOUSEBUTTONUP, 160, 240));
+    ASSERT_TRUE(window->step());
+    EXPECT_EQ(taps, before) << "a long press is no tap";
+    window->end();
+}
+
 }  // namespace
 }  // namespace oxyra::ptest

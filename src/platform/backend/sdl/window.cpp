@@ -268,6 +268,17 @@ void onKey(Runtime& rt, SDL_Keycode key, KeyMotion* sim) {
 }
 }  // namespace
 
+namespace {
+/// The app time (ms since `t0`) at which SDL queued an event: when it arrived,
+/// not when this step polls it. SDL's stamp is 32-bit ticks; counting back
+/// from the 64-bit clock keeps it right across their wrap.
+double arrivedAt(const SDL_Event& e, Uint64 t0) {
+    const Uint64 now = SDL_GetTicks64();
+    const Uint32 ago = static_cast<Uint32>(now) - e.common.timestamp;
+    return static_cast<double>(now - t0) - static_cast<double>(ago);
+}
+}  // namespace
+
 std::optional<double> Window::step() {
     if (!loop_) return std::nullopt;
     Loop& s = *loop_;
@@ -289,7 +300,7 @@ std::optional<double> Window::step() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     s.mouseDown = true;
-                    rt.touchAtPixel(TouchPhase::Began, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
+                    rt.touchAtPixel(TouchPhase::Began, e.button.x * dpi, e.button.y * dpi, 0, ow, oh, arrivedAt(e, s.t0));
                 } else if (e.button.button == SDL_BUTTON_RIGHT) {
                     s.rightDown = true;
                     s.rightX = e.button.x;
@@ -297,7 +308,7 @@ std::optional<double> Window::step() {
                 break;
             case SDL_MOUSEMOTION:
                 if (s.mouseDown)
-                    rt.touchAtPixel(TouchPhase::Moved, e.motion.x * dpi, e.motion.y * dpi, 0, ow, oh);
+                    rt.touchAtPixel(TouchPhase::Moved, e.motion.x * dpi, e.motion.y * dpi, 0, ow, oh, arrivedAt(e, s.t0));
                 if (s.rightDown && s.sim) {
                     s.sim->nudge(static_cast<float>(e.motion.x - s.rightX) / 2);
                     s.rightX = e.motion.x;
@@ -306,7 +317,7 @@ std::optional<double> Window::step() {
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && s.mouseDown) {
                     s.mouseDown = false;
-                    rt.touchAtPixel(TouchPhase::Ended, e.button.x * dpi, e.button.y * dpi, 0, ow, oh);
+                    rt.touchAtPixel(TouchPhase::Ended, e.button.x * dpi, e.button.y * dpi, 0, ow, oh, arrivedAt(e, s.t0));
                 }
                 if (e.button.button == SDL_BUTTON_RIGHT) s.rightDown = false;
                 break;
