@@ -158,8 +158,8 @@ TEST(DamagedSavedFile, ScenesShowTheDefaultsAndTheNextSaveReplacesIt) {
             // makes them fail, quietly.
             game_records::addToScoreboard(ctx, {.scorePc = 75, .time = "02:00", .minigameScore = 2});
             game_records::unlockMinigame(ctx, 1);
-            ctx.file_io.saveData("settings.json", {{"language", "french"}});
-            ctx.file_io.saveData("terms.json", {{"accepted", true}});
+            (void)ctx.file_io.saveData("settings.json", {{"language", "french"}});
+            (void)ctx.file_io.saveData("terms.json", {{"accepted", true}});
             if (folder) {
                 EXPECT_TRUE(fs::is_directory(docs / f.name / "inner"));
                 EXPECT_FALSE(ctx.file_io.hasData(f.name));

@@ -73,6 +73,19 @@ TEST(GameRecords, AddingAGameKeepsOnlySoundEntries) {
     }
 }
 
+// A folder where a record's file goes makes its save fail: the game goes on,
+// and the debug log says which file was not saved.
+TEST(GameRecords, AFailedSaveIsLogged) {
+    AppHarness app;
+    app->start();
+    for (const char* name : {"scores.json", "unlockedMinigames.json"})
+        ASSERT_TRUE(files::createFolders(app.documents() / name / "inner"));
+    records::addToScoreboard(app.ctx(), {.scorePc = 75, .time = "02:00", .minigameScore = 2});
+    records::unlockMinigame(app.ctx(), 1);
+    EXPECT_TRUE(app.logged("Could not save scores.json"));
+    EXPECT_TRUE(app.logged("Could not save unlockedMinigames.json"));
+}
+
 TEST(GameRecords, TotalsAddUpTheThreeRounds) {
     AppHarness app;
     app->start();

@@ -20,9 +20,15 @@ public:
     [[nodiscard]] bool hasData(const std::string& fileName) const;
     /// Writes the value whole. The text goes to a temporary file in the same
     /// folder first and replaces the old file only once it is complete, so a
-    /// crash or a full disk never leaves a torn file. False when it failed
-    /// (callers may ignore it: a failed save is not reported to the user).
-    bool saveData(const std::string& fileName, const nlohmann::json& value) const;
+    /// crash or a full disk never leaves a torn file. False when it failed:
+    /// the old file, if any, is left as it was. A failed save is not reported
+    /// to the user, but every caller logs it (saveFailed).
+    [[nodiscard]] bool saveData(const std::string& fileName, const nlohmann::json& value) const;
+
+    /// The debug log's line for a save of `fileName` that failed.
+    [[nodiscard]] static std::string saveFailed(const std::string& fileName) {
+        return "Could not save " + fileName;
+    }
 
     [[nodiscard]] std::filesystem::path path(const std::string& fileName) const {
         return documents_ / fileName;

@@ -179,7 +179,8 @@ json addToScoreboard(AppContext& ctx, const GameTotals& game) {
     const json entry = {{"score", game.scorePc}, {"time", game.time}, {"stars", game.minigameScore}};
     const auto stored = loadScoreboard(ctx);
     const json list = stored ? helper::sortScoreboard(*stored, entry) : json::array({entry});
-    ctx.file_io.saveData(ctx.app.files.scores, list);
+    // The game still shows in this screen's scoreboard; only the next start loses it.
+    if (!ctx.file_io.saveData(ctx.app.files.scores, list)) ctx.log(FileIO::saveFailed(ctx.app.files.scores));
     return list;
 }
 
@@ -202,7 +203,8 @@ void unlockMinigame(AppContext& ctx, int round) {
     json file = json::object();
     for (std::size_t i = 0; i < unlocked.size(); ++i)
         file[gameMember(static_cast<int>(i) + 1)] = static_cast<bool>(unlocked[i]);
-    ctx.file_io.saveData(ctx.app.files.unlockedMinigames, file);
+    if (!ctx.file_io.saveData(ctx.app.files.unlockedMinigames, file))
+        ctx.log(FileIO::saveFailed(ctx.app.files.unlockedMinigames));
 }
 
 }  // namespace oxyra::appdata::game_records

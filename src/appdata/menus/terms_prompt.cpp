@@ -24,7 +24,8 @@ void checkTermsOfUse(AppContext& ctx, Lifetime& menu) {
     const std::string& terms = ctx.app.files.terms;
     if (ctx.file_io.hasData(terms)) return;
     // Written before the answer: closing the app with the prompt open counts as seen.
-    ctx.file_io.saveData(terms, {{"viewed", true}});
+    // Unsaved, the prompt shows again at the next start: no harm beyond that.
+    if (!ctx.file_io.saveData(terms, {{"viewed", true}})) ctx.log(appdata::FileIO::saveFailed(terms));
     menu.alert({.title = "Terms of Use",
                 .message = "By continuing to use this App you agree to Vandra's Terms of Use",
                 .buttons = {"Continue", "View Terms"},

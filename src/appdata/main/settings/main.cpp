@@ -35,7 +35,9 @@ void SettingsScene::rowSelected(int rowId) {
     selectionGuard_ = true;
     const std::string key = ctx.settings.mainMenu[static_cast<std::size_t>(rowId - 1)].key;
     // A fresh record: members an older file had are dropped.
-    ctx.file_io.saveData(ctx.app.files.settings, {{"language", key}});
+    // Unsaved, the language still changes for this run.
+    if (!ctx.file_io.saveData(ctx.app.files.settings, {{"language", key}}))
+        ctx.log(appdata::FileIO::saveFailed(ctx.app.files.settings));
     ctx.globals.LANGUAGE = key;
     rt().text->preferChineseHan(key == "chinese");
     ctx.log("Language set to " + key);
