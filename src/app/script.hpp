@@ -1,5 +1,5 @@
 #pragma once
-// Scripts of the headless mode: one command a line (see the README).
+// Scripts of the headless mode: one command a line (see docs/usage.md).
 #include <optional>
 #include <ostream>
 #include <string>

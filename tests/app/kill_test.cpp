@@ -5,7 +5,7 @@
 //
 // The moments are drawn from a seed, so a failure can be replayed:
 // OXYRA_KILLS sets the number of kills of each test and OXYRA_KILL_SEED the
-// seed (the README gives the command for a long run).
+// seed (docs/testing.md gives the command for a long run).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>

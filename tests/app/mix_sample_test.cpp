@@ -419,11 +419,7 @@ TEST_F(MixSample, AWholePlayStoresTheSumAndTheLastOkayLeadsToTheResults) {
 // ---- layout and pictures ------------------------------------------------------------------
 
 TEST_F(MixSample, EachDeviceDrawsBuiltPicturesInTheirPlaces) {
-#ifndef OXYRA_HAVE_ART
-    GTEST_SKIP() << "built with OXYRA_ART=OFF";
-#endif
-    const auto manifest = manifestPaths();
-    ASSERT_FALSE(manifest.empty());
+    OXYRA_LOAD_BUILT_ART(manifest, manifestPaths());
     const std::set<std::string> expected = {
         "images/minigames/common/swipe_hand.png",          "images/minigames/mix_sample/palm.png",
         "images/minigames/mix_sample/sample_roll.png",     "images/minigames/mix_sample/palm_dashed.png",

@@ -12,11 +12,7 @@ namespace oxyra::testing {
 namespace {
 
 TEST(Pictures, ScenesDrawOnlyBuiltPictures) {
-#ifndef OXYRA_HAVE_ART
-    GTEST_SKIP() << "built with OXYRA_ART=OFF";
-#endif
-    const auto manifest = manifestPaths();
-    ASSERT_FALSE(manifest.empty());
+    OXYRA_LOAD_BUILT_ART(manifest, manifestPaths());
     for (const Device& d : {kIphone, kIphone5, kIpad}) {
         AppHarness app(d);
         app->start();

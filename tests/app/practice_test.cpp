@@ -234,11 +234,7 @@ TEST(Practice, TitleSizeFollowsTheLanguage) {
 }
 
 TEST(Practice, DrawsOnlyBuiltPicturesAndFitsTheScreen) {
-#ifndef OXYRA_HAVE_ART
-    GTEST_SKIP() << "built with OXYRA_ART=OFF";
-#endif
-    const auto manifest = manifestPaths();
-    ASSERT_FALSE(manifest.empty());
+    OXYRA_LOAD_BUILT_ART(manifest, manifestPaths());
     for (const Device& d : {kIphone, kIphone5, kIpad}) {
         PracticeApp p(d);
         auto& ctx = p.app.ctx();

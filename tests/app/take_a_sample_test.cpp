@@ -11,6 +11,7 @@
 #include "appdata/common/helper.hpp"
 #include "appdata/main/minigames/take_a_sample.hpp"
 #include "support/app_harness.hpp"
+#include "support/manifest.hpp"
 #include "support/scene_probe.hpp"
 
 namespace oxyra::testing {
@@ -458,24 +459,8 @@ TEST_F(SampleGame, BubblesStartLowInTheSyringeUnderItsMarkingsAndRise95) {
 
 // ---- pictures -------------------------------------------------------------------------
 
-/// Manifest content sizes by device class and output path.
-std::map<std::string, std::map<std::string, std::pair<float, float>>> manifestSizes() {
-    std::map<std::string, std::map<std::string, std::pair<float, float>>> out;
-    auto m = files::readJson(std::filesystem::path(OXYRA_ART_DIR) / "manifest.json");
-    if (!m) return out;
-    for (const auto& pic : (*m)["pictures"])
-        for (const auto& o : pic["outputs"])
-            for (const auto& [cls, size] : o["size"].items())
-                out[cls][o["path"].get<std::string>()] = {size[0].get<float>(), size[1].get<float>()};
-    return out;
-}
-
 TEST_F(SampleGame, EveryStepDrawsBuiltPicturesAtTheirSizesAndPlaces) {
-#ifndef OXYRA_HAVE_ART
-    GTEST_SKIP() << "built with OXYRA_ART=OFF";
-#endif
-    const auto manifest = manifestSizes();
-    ASSERT_FALSE(manifest.empty());
+    OXYRA_LOAD_BUILT_ART(manifest, manifestSizes());
     struct Place {
         std::string path;
         float dx, dy;  // from the centre of the content area

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/manifest.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -218,11 +220,7 @@ TEST(ArtManifest, WordPicturesHaveTextsInEveryLanguage) {
 // ------------------------------------------------------------ built files
 
 TEST(ArtBuild, EveryOutputIsBuiltAtItsPixelSizeForEveryScale) {
-#ifndef OXYRA_HAVE_ART
-    GTEST_SKIP() << "pictures not built in this configuration";
-#endif
-    const auto all = outputs();
-    ASSERT_FALSE(all.empty());
+    OXYRA_LOAD_BUILT_ART(all, outputs());
     int missing = 0;
     for (const auto& o : all) {
         const auto [w, h] = o.size.begin()->second;

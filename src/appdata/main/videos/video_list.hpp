@@ -1,7 +1,7 @@
 #pragma once
 // The videos data module "etc.config.videos": the three entries of the videos
 // scene and the video site's watch page. Addresses are the deployer's to set
-// (README: "The videos"); an entry without an address for the user's language
+// (docs/usage.md: "The videos"); an entry without an address for the user's language
 // is not available.
 //
 //   {"watchPage": "https://site/watch",
