@@ -55,7 +55,7 @@ class Fix(unittest.TestCase):
         for language in typography.LANGUAGES:
             if language != "french":
                 with self.subTest(language=language):
-                    self.assertNotIn(NN, typography.fix(f"30{NN}min : 5 % ? « a »", language))
+                    self.assertNotIn(NN, typography.fix(f"30{NN}min : 5 % ? « a » 検体{NN}は", language))
 
     def test_every_text_is_a_fixed_point(self):
         # Fixing the fixed texts changes nothing, and no line is added or lost.

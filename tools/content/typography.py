@@ -107,6 +107,9 @@ def fix(text, language):
     """The text with the typography of its language; fix(fix(t)) == fix(t)."""
     if language == "french":
         return _french(text)
+    # Outside French the no-break space is the full one (and the CJK faces
+    # have no glyph for the narrow one).
+    text = text.replace(NNBSP, NBSP)
     if language == "japanese":
         return _cjk(text, "〜", "～~–")
     if language == "chinese":
