@@ -50,6 +50,12 @@ class Fix(unittest.TestCase):
                 self.assertEqual(typography.fix(text, language), fixed)
                 self.assertEqual(typography.fix(fixed, language), fixed)
 
+    def test_page_ranges_are_held_together(self):
+        # Only a dash between two numbers; the app's texts keep theirs plain.
+        self.assertEqual(typography.fix_page("pH 7.35–7.45, 35–45 mmHg, 3 – 4, a–b", "english"),
+                         f"pH 7.35–\u20607.45, 35–\u206045{NB}mmHg, 3 – 4, a–b")
+        self.assertEqual(typography.fix("pH 7.35–7.45", "english"), "pH 7.35–7.45")
+
     def test_no_narrow_space_outside_french(self):
         # The Japanese and Chinese faces have no glyph for U+202F.
         for language in typography.LANGUAGES:
@@ -69,7 +75,7 @@ class Fix(unittest.TestCase):
                     again = typography._json_text(
                         typography._fix_strings(json.loads(fixed), language))
                 else:
-                    again = typography.fix(fixed, language)
+                    again = typography.fix_page(fixed, language)
                 self.assertEqual(again, fixed)
                 self.assertEqual(text.count("\n"), fixed.count("\n"))
 

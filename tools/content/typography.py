@@ -10,6 +10,8 @@ gets the marks its readers expect:
   Spanish set it;
 - French: the narrow no-break space U+202F instead, between a number and its
   unit, before ; : ! ? and inside « »; and the typographic apostrophe ’;
+- the course pages: a word joiner after the en dash of a range ("7.35–7.45"),
+  where their typesetter would otherwise break;
 - Japanese and Chinese: one rule for numbers and units (a no-break space
   before a unit written in Latin letters or °C, none before % or a unit
   written in kana or Han), and one range mark per language: the wave dash 〜
@@ -117,6 +119,17 @@ def fix(text, language):
     return _NUMBER_UNIT.sub(lambda m: m.group(1) + NBSP, text)
 
 
+# The course pages are typeset by Pango, which may break after the en dash of
+# "7.35–7.45"; a word joiner after it keeps the range whole. The app's own
+# line breaker never breaks there, so its texts go without.
+_PAGE_RANGE = re.compile("(?<=\\d)–(?=\\d)")
+
+
+def fix_page(text, language):
+    """A course page source: fix() and ranges held together."""
+    return _PAGE_RANGE.sub("–\u2060", fix(text, language))
+
+
 # -- the files ----------------------------------------------------------------
 def _fix_strings(value, language):
     """A JSON value with each of its texts (not its keys) fixed."""
@@ -148,7 +161,7 @@ def documents(table=True, course=True, banks=True):
         for language in LANGUAGES:
             for path in sorted((COURSE / language).rglob("*.txt")):
                 text = path.read_text(encoding="utf-8")
-                yield path, text, fix(text, language)
+                yield path, text, fix_page(text, language)
     if banks:
         for language in LANGUAGES:
             path = BANKS / f"{language}.json"
