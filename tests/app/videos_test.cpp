@@ -73,10 +73,10 @@ TEST(Videos, CaptionsAreWrittenInTheLanguageOnTheThumbnailBand) {
         {kIphone, "english", {"VIDEO 1", "VIDEO 2", "VIDEO 3"},
          {"Arterial puncture", "Mixing the sample", "Delivery to the analyser"}},
         {kIphone5, "german", {"VIDEO 1", "VIDEO 2", "VIDEO 3"},
-         {"Arterielle Punktion", "Die Probe mischen", "Übergabe an das Analysegerät"}},
+         {"Arterielle Punktion", "Die Probe mischen", "Übergabe an den Analysator"}},
         {kIpad, "japanese", {"動画 1", "動画 2", "動画 3"}, {"動脈穿刺", "検体の混和", "分析装置への搬送"}},
         {kIphone, "french", {"VIDÉO 1", "VIDÉO 2", "VIDÉO 3"},
-         {"Ponction artérielle", "Mélanger l'échantillon", "Remise à l'analyseur"}},
+         {"Ponction artérielle", "Mélanger l’échantillon", "Remise à l’analyseur"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);

@@ -188,7 +188,8 @@ std::optional<Break> lastFitting(const Paragraph& para, const std::vector<Break>
 
 struct Lines {
     std::vector<std::string_view> lines;
-    std::size_t cuts = 0;  ///< lines that end inside a phrase or an unbreakable piece
+    std::size_t cuts = 0;    ///< lines that end inside a phrase or an unbreakable piece
+    std::size_t splits = 0;  ///< of those, the ones inside an unbreakable piece
 };
 
 // Fills lines greedily: each ends at the last phrase break that fits, else at
@@ -216,6 +217,7 @@ Lines fill(const Paragraph& para, float maxWidth, const MeasureFn& measure) {
                 while (lineEnd > start && isBreakSpace(static_cast<unsigned char>(p[lineEnd - 1]))) --lineEnd;
                 out.push_back(p.substr(start, (lineEnd > start ? lineEnd : cut) - start));
                 ++result.cuts;
+                ++result.splits;
                 start = cut;
                 while (start < p.size() && isBreakSpace(static_cast<unsigned char>(p[start]))) ++start;
                 continue;
@@ -247,7 +249,9 @@ std::size_t countShort(const Lines& l) {
 // The same number of lines at the narrowest width that still gives that
 // number without cutting more phrases, found by bisection: the lines come out
 // about equally long, so no fragment is left over at the end. Kept only when
-// it leaves fewer short lines.
+// it leaves fewer short lines. A narrower width must not split a piece that
+// the greedy lines kept whole ("30 mmHg", a Latin word amid kana): that would
+// trade a short last line for a word or a number and its unit torn apart.
 Lines balance(const Paragraph& para, float maxWidth, const MeasureFn& measure, Lines greedy) {
     Lines best = greedy;
     float lo = 0, hi = maxWidth;
@@ -255,7 +259,8 @@ Lines balance(const Paragraph& para, float maxWidth, const MeasureFn& measure, L
     for (int i = 0; i < 8; ++i) {
         const float mid = (lo + hi) / 2;
         Lines trial = fill(para, mid, measure);
-        if (trial.lines.size() == greedy.lines.size() && trial.cuts <= greedy.cuts) {
+        if (trial.lines.size() == greedy.lines.size() && trial.cuts <= greedy.cuts &&
+            trial.splits <= greedy.splits) {
             hi = mid;
             best = std::move(trial);
         } else {

@@ -242,6 +242,35 @@ TEST(BreakLines, LongCjkParagraphIsFilledGreedilyWithKinsoku) {
     }
 }
 
+// A number and its unit joined by a no-break space (U+00A0, or the narrow
+// U+202F of French) share a line at every width that can hold them, and the
+// space stays in the text, so the line reads "30 min" as written.
+TEST(BreakLines, NumberAndUnitNeverPart) {
+    struct Glued {
+        std::string text, piece;
+        CjkLanguage language;
+    };
+    const Glued cases[] = {
+        {"Analyse the sample within 30\u00a0min of the puncture.", "30\u00a0min", CjkLanguage::Chinese},
+        {"Transport at 4\u00a0\u00b0C is wrong for plastic.", "4\u00a0\u00b0C", CjkLanguage::Chinese},
+        {"pCO2 35\u201345\u00a0mmHg (4.7\u20136.0\u00a0kPa) today", "35\u201345\u00a0mmHg", CjkLanguage::Chinese},
+        {"Analysez dans les 30\u202fmin\u202f! Pas plus tard.", "30\u202fmin\u202f!", CjkLanguage::Chinese},
+        {"Sauerstoffs\u00e4ttigung 95\u00a0% oder mehr", "95\u00a0%", CjkLanguage::Chinese},
+        {"\u691c\u4f53\u306f30\u00a0mmHg\u4ee5\u4e0a\u3067\u3059", "30\u00a0mmHg", CjkLanguage::Japanese},
+        {"\u6837\u672c\u5e94\u572830\u00a0min\u5185\u5206\u6790", "30\u00a0min", CjkLanguage::Chinese},
+    };
+    for (const Glued& c : cases) {
+        const float full = perChar(c.text);
+        for (float width = perChar(c.piece); width <= full; ++width) {
+            const auto lines = breakLines(c.text, width, perChar, c.language);
+            const auto holds = [&](const std::string& l) { return l.find(c.piece) != std::string::npos; };
+            std::string shown;
+            for (const auto& l : lines) shown += "[" + l + "]";
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), holds)) << "width " << width << ": " << shown;
+        }
+    }
+}
+
 TEST(BreakLines, UnevenWidthsFitGreedily) {
     // Narrow "i", wide "W": the line holds as many as fit, not a fixed count.
     auto measure = [](std::string_view s) {

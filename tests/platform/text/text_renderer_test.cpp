@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/font_catalog.hpp"
+
 namespace oxyra {
 namespace {
 
@@ -226,6 +228,55 @@ TEST_F(TextRendererTest, FaceIndexGivesJapaneseAndChineseGlyphForms) {
             if (std::abs(alphaAt(jp.get(), x, y) - alphaAt(sc.get(), x, y)) > 128) ++differing;
     // The forms differ in the inner strokes: a clear share of the ink, not edge noise.
     EXPECT_GT(differing, inkIn(jp.get()).pixels / 20);
+}
+
+// The texts set a no-break space between a number and its unit: every face
+// the app draws with has a blank glyph for it (the narrow one in the Latin
+// faces, which French uses), never the missing-glyph box, and a wrapped
+// paragraph keeps the pair on one line.
+TEST_F(TextRendererTest, NoBreakSpacesDrawBlankAndHoldNumberAndUnitTogether) {
+    struct Case {
+        const char* font;
+        Script script;
+        const char* glued;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"Imago-Book", Script::Latin, "30\u00a0min", "30 min"},
+        {"Imago-Medium", Script::Latin, "30\u00a0min", "30 min"},
+        {"Imago-Book", Script::Latin, "30\u202fmin", "30 min"},
+        {"Imago-Medium", Script::Latin, "30\u202fmin", "30 min"},
+        {"Imago-Book", Script::Japanese, "\u691c\u4f5330\u00a0min", "\u691c\u4f5330 min"},
+        {"Imago-Medium", Script::Japanese, "\u691c\u4f5330\u00a0min", "\u691c\u4f5330 min"},
+        {"Imago-Book", Script::Chinese, "\u6837\u672c30\u00a0min", "\u6837\u672c30 min"},
+        {"Imago-Medium", Script::Chinese, "\u6837\u672c30\u00a0min", "\u6837\u672c30 min"},
+    };
+    for (const Case& c : cases) {
+        const auto face = FontCatalog(FontCatalog::Options{}).resolve(c.font, c.script);
+        ASSERT_TRUE(face.has_value()) << c.font;
+        EXPECT_TRUE(coversText(*face, c.glued)) << c.font << " " << c.glued;
+        const auto glued = renderer.layout({c.glued, c.font, 24, 0, TextAlign::Left, 1, c.script});
+        const auto plain = renderer.layout({c.plain, c.font, 24, 0, TextAlign::Left, 1, c.script});
+        ASSERT_TRUE(glued && plain);
+        EXPECT_EQ(glued->face.index, plain->face.index);
+        const TextSurfacePtr g = renderer.rasterize(*glued), p = renderer.rasterize(*plain);
+        ASSERT_TRUE(g && p);
+        EXPECT_EQ(inkIn(g.get()).pixels, inkIn(p.get()).pixels) << c.font << " " << c.glued;
+    }
+    const std::string paragraph =
+        "Plastic syringes stay at room temperature and are analysed within 30\u00a0min; lactate "
+        "within about 15\u00a0min, and a syringe on ice at 4\u00a0\u00b0C only when 30\u00a0min "
+        "cannot be kept.";
+    for (float width : {90.f, 110.f, 130.f, 150.f, 170.f, 190.f}) {
+        const auto layout = renderer.layout({paragraph, "Imago-Book", 13, width, TextAlign::Left, 2});
+        ASSERT_TRUE(layout.has_value());
+        for (const std::string& line : layout->lines) {
+            const bool endsInNumber = !line.empty() && line.back() >= '0' && line.back() <= '9';
+            EXPECT_FALSE(endsInNumber) << "width " << width << ": " << line;
+            EXPECT_NE(line.rfind("min", 0), 0u) << "width " << width << ": " << line;
+            EXPECT_NE(line.rfind("\u00b0C", 0), 0u) << "width " << width << ": " << line;
+        }
+    }
 }
 
 TEST_F(TextRendererTest, EmptyTextIsOneEmptyLine) {
