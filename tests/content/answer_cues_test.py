@@ -30,6 +30,7 @@ class Rules(unittest.TestCase):
             ("pair", "english", ["Femoral artery", "Brachial artery", "Ulnar artery", "Radial artery"], None),
             ("pair", "japanese", ["偽低値になる", "偽高値になる", "正確なまま", "凝固して上昇する"], {0, 1}),
             ("middle", "english", ["Up to 30 minutes", "Up to 90 minutes", "Up to 2 hours", "Up to 4 hours"], {1, 2}),
+            ("middle", "japanese", ["90分まで", "2時間まで", "30分まで", "4時間まで"], {0, 1}),
             ("middle", "italian", ["7,25–7,35", "7,45–7,55", "7,35–7,45", "7,15–7,25"], {0, 2}),
             ("middle", "english", ["1,000 IU/mL", "5 IU/mL", "40 IU/mL", "200 IU/mL"], {2, 3}),
             ("middle", "english", ["About 10%", "About 3%", "Never", "About 1%"], None),

@@ -66,7 +66,7 @@ ABSOLUTE = {
                r"completamente",
     "portuguese": r"nunca|só|somente|apenas|cada|tod[aoe]s?\b|nada|sempre|nenhum\w*|exatamente|"
                   r"completamente|inteiramente",
-    "spanish": r"nunca|jamás|solo|sólo|solamente|únicamente|cada|tod[ao]s?\b|nada|siempre|ningun\w*|"
+    "spanish": r"nunca|jamás|solo|sólo|solamente|únicamente|cada|tod[ao]s?\b|nada|siempre|ning[uú]n\w*|"
                r"exactamente|completamente|totalmente",
     "japanese": r"決して|のみ|だけ|すべて|全て|あらゆる|常に|必ず|一切|まったく|全く|完全に|ちょうど|何も",
     "chinese": r"从不|绝不|永远|只有|只要|仅|唯一|所有|每个|每一|一切|任何|总是|始终|一定|完全|恰好|什么都",
@@ -108,7 +108,7 @@ NUMBER = re.compile(r"\d+(?:[.,]\d+)*")
 
 
 # "2 hours" is more than "30 minutes": a time in hours counts sixty times.
-HOURS = re.compile(r"\s*(hours?|stunden?|heures?|uur|or[ae]|horas?|時間|小时|小時)\b", re.IGNORECASE)
+HOURS = re.compile(r"\s*(?:(?:hours?|stunden?|heures?|uur|or[ae]|horas?)\b|時間|小时|小時)", re.IGNORECASE)
 
 
 def first_number(text):
