@@ -22,6 +22,7 @@ class Rules(unittest.TestCase):
             ("hedged", "chinese", ["肉眼看不出，部分分析仪可检出", "粉红色", "有泡沫", "去除凝块后分析其余部分"], {0}),
             ("absolute", "english", ["Never: it is fine", "At once", "Later", "In the lab"], {1, 2, 3}),
             ("absolute", "french", ["Jamais", "Tout de suite", "Plus tard", "Au laboratoire"], {1, 2, 3}),
+            ("absolute", "spanish", ["Sin ningún riesgo", "Con riesgo", "Depende", "Otro"], {1, 2, 3}),
             ("unchanged", "english", ["It rises", "It falls", "It stays the same", "It doubles"], {0, 1, 3}),
             ("unchanged", "spanish", ["Sube", "Baja", "Se mantiene estable", "Se duplica"], {0, 1, 3}),
             ("pair", "english", ["Potassium, falsely low", "Potassium, falsely high", "Sodium", "Calcium"], {0, 1}),
