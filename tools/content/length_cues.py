@@ -6,6 +6,7 @@ for each round this prints how often the right answer is strictly the longest la
 its largest length ratio over the longest wrong label, how often it is strictly the
 shortest, and in which authored slot it sits. tests/content/content_test.cpp holds
 the limits; this script only shows where a bank stands while it is being written.
+tools/content/answer_cues.py scores the other cues a test-wise player uses.
 
 Lengths are UTF-8 bytes, except for Japanese and Chinese, where a character carries
 far more meaning per byte: there they are code points.
