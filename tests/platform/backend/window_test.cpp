@@ -38,14 +38,18 @@ private:
     fs::path before_;
 };
 
-TEST(Window, DrawsIntoItsOwnSurfaceAndTheFrameLimitClosesIt) {
+TEST(Window, DrawsIntoItsOwnSurfaceAndClosesWhenShownSaysSo) {
     ScratchDir dir;
     std::vector<fs::path> frames;
-    int starts = 0, rc = -1;
+    int starts = 0, shownCalls = 0, rc = -1;
     {
         DummyVideo video(dir.path());
         std::string error;
-        auto window = Window::open({"test", 64, 96, 1}, error);
+        auto window = Window::open({.title = "test",
+                                    .pixelWidth = 64,
+                                    .pixelHeight = 96,
+                                    .shown = [&] { return ++shownCalls < 1; }},
+                                   error);
         ASSERT_NE(window, nullptr) << error;
         Runtime rt(headlessOptions(dir));
         rc = window->run(rt, [&] {
@@ -56,6 +60,7 @@ TEST(Window, DrawsIntoItsOwnSurfaceAndTheFrameLimitClosesIt) {
     }
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(starts, 1);
+    EXPECT_EQ(shownCalls, 1);
     for (const auto& e : fs::directory_iterator(dir.path()))
         if (e.path().extension() == ".bmp") frames.push_back(e.path());
     ASSERT_EQ(frames.size(), 1u) << "one frame shown, then the window closed";
