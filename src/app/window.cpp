@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "app/process_end.hpp"
 #include "platform/backend/sdl/window.hpp"
 
 namespace oxyra {
@@ -22,7 +21,6 @@ int runWindow(AppOptions opt, std::function<bool(const Runtime&)> shown) {
     running = &app;
     const int rc = window->run(app.rt(), [&app] { app.start(); });
     app.shutdown();  // the scenes go before the window
-    if (mayEndWithoutTeardown()) endProcess(rc);
     return rc;
 }
 
