@@ -8,6 +8,12 @@
 //   oxyra_first_frame --rows [OXYRA OPTIONS]        the first frame shown with every
 //                                                   main-menu row on screen
 //   oxyra_first_frame --headless [OXYRA OPTIONS]    the first frame's pixels, headless
+//   oxyra_first_frame --entry [OXYRA OPTIONS]       the main menu's entry animation alone:
+//       from the first frame shown to the first with every row drawn and nothing
+//       moving, prints "entry CPU_MS WALL_MS" (the whole process's processor time,
+//       every thread), then stays open, still, until closed (bench/idle_window.sh)
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -53,13 +59,42 @@ bool everyRowDrawn(const oxyra::Runtime& rt) {
     return true;
 }
 
+/// Processor time of the whole process so far (every thread), in ms.
+double cpuMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+double wallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// The window's callback for --entry: notes the first frame, reports once
+/// the animation has ended, and keeps the window open.
+struct EntryTimer {
+    double cpu0 = -1, wall0 = 0;
+    bool reported = false;
+    bool operator()(const oxyra::Runtime& rt) {
+        if (cpu0 < 0) {
+            cpu0 = cpuMs(), wall0 = wallMs();
+        } else if (!reported && !rt.animator.moving() && everyRowDrawn(rt)) {
+            std::printf("entry %.1f %.1f\n", cpuMs() - cpu0, wallMs() - wall0);
+            std::fflush(stdout);
+            reported = true;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    bool rows = false, headless = false;
-    while (!args.empty() && (args[0] == "--rows" || args[0] == "--headless")) {
-        (args[0] == "--rows" ? rows : headless) = true;
+    bool rows = false, headless = false, entry = false;
+    while (!args.empty() && (args[0] == "--rows" || args[0] == "--headless" || args[0] == "--entry")) {
+        (args[0] == "--rows" ? rows : args[0] == "--headless" ? headless : entry) = true;
         args.erase(args.begin());
     }
     oxyra::CliOptions cli;
@@ -79,6 +114,7 @@ int main(int argc, char** argv) {
         printNow();
         return 0;
     }
+    if (entry) return oxyra::runWindow(std::move(options), EntryTimer{});
     bool seen = false;
     const int rc = oxyra::runWindow(std::move(options), [&](const oxyra::Runtime& rt) {
         if (rows && !everyRowDrawn(rt)) return true;
