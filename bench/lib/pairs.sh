@@ -20,7 +20,7 @@ wall_ms() {
 # median figure of the i-th function (0 = A), and ratio[i], the median of the
 # rounds' A/i-th ratios.
 pair() {
-    local runs=$1 dir i x
+    local runs=$1 dir i x a=0
     shift
     local fns=("$@")
     dir=$(mktemp -d)
