@@ -1,48 +1,56 @@
 #!/usr/bin/env bash
-# Start-up to the first frame, whole processes, each paired with the least an
-# SDL program does to show one frame with SDL's software renderer
-# (bench/first_frame/sdl_first_frame.cpp): headless (the app's rasteriser into
-# memory), and in a window under Xvfb (needs xvfb-run, Debian package xvfb).
-# The two commands run in turn, N times each; each pair gives a ratio, and
-# the medians are printed, so a machine whose speed drifts still gives a fair
-# ratio. Not a test: it prints figures.
+# Start-up to the first frame, whole processes from their launch, each paired
+# with the least an SDL program does to show one frame with SDL's software
+# renderer (bench/first_frame/sdl_first_frame.cpp). Each program prints the
+# clock when its frame exists and stops there; the figure is that time less
+# the clock read here just before the launch, so neither's closing or exit
+# counts. Timed, in one X server under Xvfb (software drawing; needs xvfb-run,
+# Debian package xvfb):
+#   - window: the first frame shown (after the window's present), against
+#     SDL's one frame in a window of the same size; goal at most 1.2 times
+#   - rows: the first frame shown in which every main-menu row is on screen
+#     (they slide in one after another), against the same yardstick; no goal
+# and without a display:
+#   - headless: the first frame's pixels in memory, against SDL's one frame
+#     into a surface of the same size; no goal
+# The commands run in turn, N rounds; the medians are printed. Not a test.
 #
 #   bench/startup.sh [BUILD_DIR] [N]      (defaults: build, 40)
 set -euo pipefail
 build=${1:-build}
 runs=${2:-40}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/pairs.sh"
 docs=$(mktemp -d)
 trap 'rm -rf "$docs"' EXIT
 
-# Wall time of one run of "$@", in ms (bash's own clock: no process is started to read it).
-ms() {
-    local t0=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    local t1=$EPOCHREALTIME
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) * 1000 }'
+# Milliseconds from the launch of "$@" to the clock it prints.
+to_frame() {
+    local t0=$EPOCHREALTIME out
+    out=$("$@" 2>/dev/null) || { echo "failed: $*" >&2; exit 1; }
+    awk -v a="$t0" -v b="$out" 'BEGIN { printf "%.3f", (b - a) * 1000 }'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# pair NAME "APP COMMAND" "BASELINE COMMAND": one warm-up each, then N pairs.
-pair() {
-    local name=$1 app=$2 base=$3 a b
-    ms $app >/dev/null; ms $base >/dev/null
-    : >"$docs/a" ; : >"$docs/b" ; : >"$docs/r"
-    for _ in $(seq "$runs"); do
-        a=$(ms $app); b=$(ms $base)
-        echo "$a" >>"$docs/a"; echo "$b" >>"$docs/b"
-        awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >>"$docs/r"
-    done
-    printf '%-9s app %6.1f ms, SDL alone %6.1f ms (medians of %d): ratio %.2f (goal <= 1.5)\n' "$name" \
-        "$(median <"$docs/a")" "$(median <"$docs/b")" "$runs" "$(median <"$docs/r")"
-}
+# The documents folder is kept between runs: after the warm-up the terms are
+# accepted, and the main menu opens without them, as for any returning user.
+app_window() { to_frame "$build/bench/oxyra_first_frame" --documents "$docs/app"; }
+app_rows() { to_frame "$build/bench/oxyra_first_frame" --rows --documents "$docs/app"; }
+sdl_window() { to_frame "$build/bench/sdl_first_frame"; }
+app_headless() { to_frame "$build/bench/oxyra_first_frame" --headless --documents "$docs/app"; }
+sdl_headless() { to_frame "$build/bench/sdl_first_frame" --headless; }
 
 if [ "${OXYRA_STARTUP_IN_X:-}" != 1 ]; then
-    pair headless "$build/oxyra --headless --script $here/first_frame/first_frame.txt --documents $docs/app" \
-        "$build/bench/sdl_first_frame --headless"
-    # The same script again inside one X server, for the window pair.
+    before=$(load_now)
+    pair "$runs" app_headless sdl_headless
+    printf 'headless: app %6.1f ms, SDL alone %6.1f ms (medians of %d): ratio %.2f (no goal; load %s to %s)\n' \
+        "${med[0]}" "${med[1]}" "$runs" "${ratio[1]}" "$before" "$(load_now)"
     OXYRA_STARTUP_IN_X=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
 else
-    pair window "$build/bench/oxyra_first_frame --documents $docs/app" "$build/bench/sdl_first_frame"
+    before=$(load_now)
+    pair "$runs" app_window sdl_window app_rows
+    printf 'window:   app %6.1f ms, SDL alone %6.1f ms (medians of %d): ratio %.2f (goal <= 1.2; load %s to %s)\n' \
+        "${med[0]}" "${med[1]}" "$runs" "${ratio[1]}" "$before" "$(load_now)"
+    # ratio[2] is window / rows; rows / SDL is taken pair by pair here too.
+    awk -v r="${med[2]}" -v s="${med[1]}" -v q="${ratio[2]}" 'BEGIN {
+        printf "rows:     app %6.1f ms to every main-menu row drawn (%.2f times the first frame shown; no goal)\n", r, 1 / q }'
 fi

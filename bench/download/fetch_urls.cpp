@@ -42,11 +42,13 @@ int main(int argc, char** argv) {
                                                  std::cerr << r.url << ": " << r.error << "\n";
                                              }
                                          }));
-    // The app pumps once a frame; 1 ms here keeps the loop from adding latency
-    // the app would not have at 60 frames a second either way.
-    while (ended < urls.size()) {
+    // The window's pacing: one pump a frame, 60 frames a second, the loop
+    // asleep for what is left of each frame.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kFrame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    for (auto frame = Clock::now(); ended < urls.size(); frame += kFrame) {
         downloader.pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ended < urls.size()) std::this_thread::sleep_until(frame + kFrame);
     }
     return failed == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // The least an SDL program does to show one frame with SDL's software
 // renderer: one clear and one present. The yardstick for the app's start-up
-// (bench/startup.sh).
+// (bench/startup.sh): like oxyra_first_frame, it prints the wall-clock time
+// (seconds since the epoch) once its frame is shown, and ends without taking
+// anything apart, so that both are timed to the same point.
 //
 //   sdl_first_frame             a window of the size the app opens (640 x 1136
 //                               fitted on the desktop); like the app, it keeps
@@ -10,9 +12,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+int shown() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("%.6f\n", std::chrono::duration<double>(now).count());
+    return 0;
+}
 
 int inWindow() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -27,10 +37,7 @@ int inWindow() {
     SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
     SDL_RenderClear(ren);
     SDL_RenderPresent(ren);
-    SDL_DestroyRenderer(ren);
-    SDL_DestroyWindow(win);
-    SDL_Quit();
-    return 0;
+    return shown();
 }
 
 int headless() {
@@ -41,10 +48,7 @@ int headless() {
     SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
     SDL_RenderClear(ren);
     SDL_RenderPresent(ren);
-    SDL_DestroyRenderer(ren);
-    SDL_FreeSurface(s);
-    SDL_Quit();
-    return 0;
+    return shown();
 }
 
 }  // namespace

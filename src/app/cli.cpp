@@ -227,7 +227,7 @@ int run(const CliOptions& cli) {
     }
     if (cli.headless && cli.monkey)
         return runMonkey(std::move(opt), *cli.monkey, cli.seed, !cli.documents.empty(), std::cout);
-    if (cli.headless) return runHeadless(std::move(opt), cli.script, AtScriptEnd::EndProcess);
+    if (cli.headless) return runHeadless(std::move(opt), cli.script);
     return runWindow(std::move(opt));
 }
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "app/process_end.hpp"
 #include "app/script.hpp"
 #include "platform/system/files.hpp"
 
@@ -73,7 +72,7 @@ int runInteractive(AppOptions opt) {
 }
 }  // namespace
 
-int runHeadless(AppOptions opt, const std::string& scriptFile, AtScriptEnd atEnd) {
+int runHeadless(AppOptions opt, const std::string& scriptFile) {
     if (scriptFile == "-") return runInteractive(std::move(opt));
     std::string why;
     auto text = files::readWhole(scriptFile, files::kScriptLimit, &why);
@@ -89,12 +88,7 @@ int runHeadless(AppOptions opt, const std::string& scriptFile, AtScriptEnd atEnd
     }
     HeadlessDriver d(std::move(opt));
     d.start();
-    const int rc = runScript(d, script, std::cerr);
-    if (atEnd == AtScriptEnd::EndProcess) {
-        d.app().shutdown();
-        if (mayEndWithoutTeardown()) endProcess(rc);
-    }
-    return rc;
+    return runScript(d, script, std::cerr);
 }
 
 }  // namespace oxyra

@@ -29,13 +29,7 @@ public:
     appdata::AppContext& ctx() { return OwnsApp::owned->ctx(); }
 };
 
-/// What runHeadless does once the script is done.
-enum class AtScriptEnd {
-    Return,      ///< takes the app apart and returns the code
-    EndProcess,  ///< the command line's own run: ends the process when mayEndWithoutTeardown()
-};
-
 /// `oxyra --headless --script FILE`: 0, 1 when an expectation failed, 2 for a bad script.
-int runHeadless(AppOptions opt, const std::string& scriptFile, AtScriptEnd atEnd = AtScriptEnd::Return);
+int runHeadless(AppOptions opt, const std::string& scriptFile);
 
 }  // namespace oxyra

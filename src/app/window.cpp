@@ -2,25 +2,25 @@
 
 #include <iostream>
 
-#include "app/process_end.hpp"
 #include "platform/backend/sdl/window.hpp"
 
 namespace oxyra {
 
-int runWindow(AppOptions opt, int frameLimit) {
+int runWindow(AppOptions opt, std::function<bool(const Runtime&)> shown) {
     std::string error;
-    auto window = Window::open(
-        {.title = "Oxyra", .pixelWidth = opt.pixelWidth, .pixelHeight = opt.pixelHeight, .frameLimit = frameLimit},
-        error);
+    OxyraApp* running = nullptr;  // set before the first frame is shown
+    WindowOptions wo{.title = "Oxyra", .pixelWidth = opt.pixelWidth, .pixelHeight = opt.pixelHeight};
+    if (shown) wo.shown = [&running, &shown] { return shown(running->rt()); };
+    auto window = Window::open(wo, error);
     if (!window) {
         std::cerr << "oxyra: " << error << '\n';
         return 1;
     }
     opt.services = std::make_unique<DesktopServices>(opt.paths.documents);
     OxyraApp app(std::move(opt));
+    running = &app;
     const int rc = window->run(app.rt(), [&app] { app.start(); });
     app.shutdown();  // the scenes go before the window
-    if (mayEndWithoutTeardown()) endProcess(rc);
     return rc;
 }
 

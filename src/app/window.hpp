@@ -1,12 +1,14 @@
 #pragma once
+#include <functional>
+
 #include "app/oxyra_app.hpp"
 
 namespace oxyra {
 
-/// Oxyra in a desktop window (see platform/backend/sdl/window.hpp). Once the
-/// window closes and the scenes are gone, ends the process with the exit code
-/// when mayEndWithoutTeardown() (app/process_end.hpp); returns it otherwise.
-/// `frameLimit` > 0 closes it after that many drawn frames (start-up measurements).
-int runWindow(AppOptions opt, int frameLimit = 0);
+/// Oxyra in a desktop window (see platform/backend/sdl/window.hpp); returns
+/// the exit code once the window closes and the app is taken apart.
+/// `shown`, when set, is called with the runtime after each frame is shown;
+/// false closes the window (start-up measurements stop at the frame they time).
+int runWindow(AppOptions opt, std::function<bool(const Runtime&)> shown = {});
 
 }  // namespace oxyra

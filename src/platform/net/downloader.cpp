@@ -840,17 +840,8 @@ Downloader::Downloader() : Downloader(DownloaderOptions{}) {}
 Downloader::Downloader(DownloaderOptions options) : options_(std::move(options)) {}
 Downloader::~Downloader() = default;
 
-namespace {
-std::atomic<bool> anyStarted{false};
-}  // namespace
-
-bool Downloader::everStarted() { return anyStarted.load(); }
-
 Handle Downloader::get(const std::string& url, const fs::path& destination, DownloadCallback onEnd, Body body) {
-    if (!impl_) {
-        anyStarted = true;
-        impl_ = std::make_unique<Impl>(options_);
-    }
+    if (!impl_) impl_ = std::make_unique<Impl>(options_);
     return impl_->get(url, destination, std::move(onEnd), body);
 }
 void Downloader::pump() {

@@ -178,11 +178,6 @@ public:
     /// yet: what a caller on virtual time waits for before the next frame.
     [[nodiscard]] std::size_t running() const;
 
-    /// Whether any Downloader in this process has started (its first get()).
-    /// One that has must be destroyed, not skipped at exit: its destructor
-    /// removes the temporary files of the downloads still running.
-    [[nodiscard]] static bool everStarted();
-
     class Impl;  // defined in downloader.cpp, where libcurl is
 
 private:

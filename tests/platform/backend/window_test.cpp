@@ -38,14 +38,29 @@ private:
     fs::path before_;
 };
 
-TEST(Window, DrawsIntoItsOwnSurfaceAndTheFrameLimitClosesIt) {
+TEST(Window, DrawsIntoItsOwnSurfaceAndClosesWhenShownSaysSo) {
     ScratchDir dir;
     std::vector<fs::path> frames;
-    int starts = 0, rc = -1;
+    int starts = 0, shownCalls = 0, rc = -1;
+    std::size_t framesWhenShown = 0;
+    auto countFrames = [&dir] {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(dir.path())) n += e.path().extension() == ".bmp";
+        return n;
+    };
     {
         DummyVideo video(dir.path());
         std::string error;
-        auto window = Window::open({"test", 64, 96, 1}, error);
+        // Told once the frame is on screen (the dummy driver saves it at the present).
+        auto window = Window::open({.title = "test",
+                                    .pixelWidth = 64,
+                                    .pixelHeight = 96,
+                                    .shown =
+                                        [&] {
+                                            framesWhenShown = countFrames();
+                                            return ++shownCalls < 1;
+                                        }},
+                                   error);
         ASSERT_NE(window, nullptr) << error;
         Runtime rt(headlessOptions(dir));
         rc = window->run(rt, [&] {
@@ -56,6 +71,8 @@ TEST(Window, DrawsIntoItsOwnSurfaceAndTheFrameLimitClosesIt) {
     }
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(starts, 1);
+    EXPECT_EQ(shownCalls, 1);
+    EXPECT_EQ(framesWhenShown, 1u) << "shown() comes after the present";
     for (const auto& e : fs::directory_iterator(dir.path()))
         if (e.path().extension() == ".bmp") frames.push_back(e.path());
     ASSERT_EQ(frames.size(), 1u) << "one frame shown, then the window closed";

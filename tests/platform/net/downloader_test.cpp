@@ -166,8 +166,6 @@ TEST_F(DownloaderTest, StoresBodiesExactlyAndReportsOnceFromPump) {
             downloader.get(server.url(cases[i].path), dir / ("f" + std::to_string(i)), results.record()));
     EXPECT_EQ(downloader.active(), cases.size());
     EXPECT_EQ(results.calls, 0) << "get() must never call back";
-    // What tells the app that its exit must take the downloader apart.
-    EXPECT_TRUE(oxyra::net::Downloader::everStarted());
     for (const auto& h : handles) EXPECT_TRUE(h.active());
 
     ASSERT_TRUE(pumpUntil(downloader, [&] { return results.calls == int(cases.size()); }));

@@ -143,7 +143,6 @@ struct Window::Loop {
     Uint64 t0 = 0;
     bool mouseDown = false, rightDown = false;
     int rightX = 0;
-    int drawn = 0;
     // A still screen is neither redrawn nor polled: the loop sleeps until
     // input comes or the next timer is due. While something moves it keeps
     // 60 frames a second, waking early for input.
@@ -355,8 +354,7 @@ std::optional<double> Window::step() {
             SDL_RenderPresent(ren);
         }
         s.redraw = false;
-        if (options_.frameLimit > 0 && ++s.drawn >= options_.frameLimit)
-            return std::nullopt;  // closes at once, without waiting
+        if (options_.shown && !options_.shown()) return std::nullopt;  // closes at once, without waiting
     }
     const double idle = rt.idleMs();
     return idle > 0 && !changed

@@ -21,9 +21,10 @@ namespace oxyra {
 struct WindowOptions {
     std::string title = "Oxyra";
     int pixelWidth = 640, pixelHeight = 1136;  ///< the device's portrait pixels
-    /// Closes the window after this many drawn frames; 0 runs until it is
-    /// closed (start-up measurements stop after the first).
-    int frameLimit = 0;
+    /// Called after each frame is shown (after its present); false closes the
+    /// window at once. Unset: runs until it is closed. Start-up measurements
+    /// stop at the frame they time.
+    std::function<bool()> shown = {};
     /// The window is exactly the device's pixels and keeps them (a web page's
     /// canvas, which the page scales to the screen); otherwise it is made
     /// smaller until it fits on the desktop, and can be resized.
@@ -52,8 +53,8 @@ public:
     void begin(Runtime& rt, const std::function<void()>& start);
     /// Takes the input that came, runs a frame and draws it when something
     /// changed. Returns how long (ms) the loop may sleep waiting for input
-    /// before the next step, or nothing once the window is closed (or has
-    /// drawn its frame limit).
+    /// before the next step, or nothing once the window is closed (or `shown`
+    /// said to close it).
     std::optional<double> step();
     /// Detaches the window from the runtime (before either goes).
     void end();
