@@ -17,6 +17,12 @@ HEADER = """\
 # bench/course_pages/make_script.py from the built catalogue.
 """
 DRAG = 340  # content units one drag moves a page
+# The blood-gas menu shows these labels with sub- and superscripts, and a tap
+# names the text shown (labelDisplayForms in the app's catalogue.cpp).
+DISPLAY_FORMS = {
+    "H+": "H⁺", "pO2": "pO₂", "pCO2": "pCO₂", "Na+": "Na⁺", "K+": "K⁺",
+    "Cl-": "Cl⁻", "Ca++": "Ca²⁺", "sO2%": "sO₂%", "O2Hb": "O₂Hb", "HCO3-": "HCO₃⁻",
+}
 
 
 def main():
@@ -30,7 +36,7 @@ def main():
             w(line)
 
     def page(entry):
-        w(f'tap "{entry["label"]}"')
+        w(f'tap "{DISPLAY_FORMS.get(entry["label"], entry["label"])}"')
         w("wait 600")
         w("expect-scene appdata.main.course_material.content")
         images = entry["content"]["images"]
