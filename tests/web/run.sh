@@ -15,7 +15,8 @@ shots=${3:-build-web/screenshots}
 state=$(mktemp -d "${TMPDIR:-/tmp}/oxyra-web-test.XXXXXX")
 trap 'tools/serve-content --stop --state "$state" >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
 
-out=$(tools/serve-content --tree "$tree" --web "$web" --state "$state" --background)
+# A free port: each run starts with an empty store, as a new origin does.
+out=$(tools/serve-content --tree "$tree" --web "$web" --state "$state" --port 0 --background)
 url=$(printf '%s\n' "$out" | grep -o 'https://127\.0\.0\.1:[0-9]*/$' | head -n 1)
 spki=$(printf '%s\n' "$out" | sed -n 's/.*--ignore-certificate-errors-spki-list=//p')
 if [ -z "$url" ] || [ -z "$spki" ]; then
