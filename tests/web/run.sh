@@ -2,8 +2,11 @@
 # Serves the browser build's page and the course tree with tools/serve-content
 # (nginx over HTTPS on a loopback port) and runs the browser tests in Chromium:
 # browser_test.cjs (menu, settings, a saved language across a reload, a course
-# page), device_shots.cjs (the three device classes, a question, the maze) and
-# label_tap_test.cjs (a tap on a menu label after the terms prompt, ten pages).
+# page), device_shots.cjs (the three device classes, a question, the maze),
+# label_tap_test.cjs (a tap on a menu label after the terms prompt, ten pages),
+# fill_screen_test.cjs (no black band on four phones; a phone held sideways)
+# and offline_test.cjs (with a server of its own, stopped: the app offline; a
+# new build deployed; installable).
 #
 #   tests/web/run.sh [WEB_DIR] [COURSE_TREE] [SHOTS_DIR]
 #   (defaults: build-web/web build/course/served build-web/screenshots)
@@ -28,3 +31,5 @@ export NODE_PATH="$PWD/tools/web/node_modules"
 node tests/web/browser_test.cjs "$url" "$spki" "$shots"
 node tests/web/device_shots.cjs "$url" "$spki" "$shots"
 node tests/web/label_tap_test.cjs "$url" "$spki" "$shots"
+node tests/web/fill_screen_test.cjs "$url" "$spki" "$shots"
+node tests/web/offline_test.cjs "$web" "$tree" "$shots"
