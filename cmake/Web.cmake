@@ -7,7 +7,8 @@
 # module's files (tools/web/pack.py): core.pack (data modules, Latin fonts),
 # cjk.pack, and for each layout class and picture density images-*.pack and
 # words-*.pack (the pictures with words in them); the app fetches the ones its
-# screen needs. Emscripten's own "ports" are never used: they download.
+# screen needs. Beside them the service worker (sw.js, see web/sw.js), the
+# manifest and its icons. Emscripten's own "ports" are never used: they download.
 
 set(OXYRA_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-webdeps/prefix" CACHE PATH
     "Where tools/web/build-deps.sh installed SDL2, SDL2_ttf, Box2D, libpng for WebAssembly")
@@ -91,14 +92,40 @@ function(oxyra_web_page target)
       endforeach()
     endforeach()
   endforeach()
-  add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/index.html"
-    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${OXYRA_WEB_DIR}/index.html"
-    DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html")
-  add_custom_target(oxyra_web_files ALL DEPENDS ${packs} "${OXYRA_WEB_DIR}/index.html")
+  # The manifest and its icons, drawn from the app's own artwork.
+  set(shell_files "${OXYRA_WEB_DIR}/manifest.webmanifest")
+  add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/manifest.webmanifest"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest" "${OXYRA_WEB_DIR}/"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest")
+  foreach(size 180 192 512)
+    set(icon "${OXYRA_WEB_DIR}/icon-${size}.png")
+    add_custom_command(OUTPUT "${icon}"
+      COMMAND "${OXYRA_RSVG_CONVERT}" -w ${size} -h ${size} -o "${icon}" "${CMAKE_SOURCE_DIR}/web/icon.svg"
+      DEPENDS "${CMAKE_SOURCE_DIR}/web/icon.svg"
+      COMMENT "The page's icon at ${size} px")
+    list(APPEND shell_files "${icon}")
+  endforeach()
+  add_custom_target(oxyra_web_files ALL DEPENDS ${packs} ${shell_files})
   foreach(t oxyra_images oxyra_course)
     if(TARGET ${t})
       add_dependencies(oxyra_web_files ${t})
     endif()
   endforeach()
   add_dependencies(${target} oxyra_web_files)
+
+  # Once the module is linked: the page stamped with the build (a hash of what
+  # it serves) and the service worker that caches that build for offline use.
+  set(shell_names index.html oxyra.js oxyra.wasm)
+  set(texts "${CMAKE_SOURCE_DIR}/resources/etc/config/translations.json")
+  foreach(f IN LISTS shell_files)
+    get_filename_component(n "${f}" NAME)
+    list(APPEND shell_names "${n}")
+  endforeach()
+  add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/index.html" "${OXYRA_WEB_DIR}/sw.js"
+    COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/offline.py" "${OXYRA_WEB_DIR}" "${CMAKE_SOURCE_DIR}/web" "${texts}"
+            ${shell_names} -- ${packs}
+    DEPENDS ${target} "${tools}/offline.py" "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js" "${texts}"
+            ${packs} ${shell_files}
+    COMMENT "Stamping the page with its build; its service worker")
+  add_custom_target(oxyra_web_offline ALL DEPENDS "${OXYRA_WEB_DIR}/index.html" "${OXYRA_WEB_DIR}/sw.js")
 endfunction()

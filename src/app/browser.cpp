@@ -17,6 +17,7 @@ namespace {
 
 struct PageOptions {
     std::string contentBase;
+    bool updated = false;  ///< the page is a new build since the last start here
 };
 PageOptions gPage;
 
@@ -31,6 +32,8 @@ std::string takePageOptions(std::vector<std::string>& args, PageOptions& page) {
             if (!page.contentBase.starts_with("https://") && !page.contentBase.starts_with("http://"))
                 return "--content-base needs an http:// or https:// address";
             if (!page.contentBase.ends_with("/")) page.contentBase += '/';
+        } else if (args[i] == "--updated") {
+            page.updated = true;
         } else {
             rest.push_back(args[i]);
         }
@@ -123,6 +126,7 @@ int runBrowser(int argc, char** argv) {
         return 2;
     }
     if (!gPage.contentBase.empty()) gOptions->contentBase = gPage.contentBase;
+    gOptions->updated = gPage.updated;
     // The data modules, fonts and pictures come in packs; the app starts once
     // the first ones are unpacked.
     const Packs packs = packsFor(*gOptions);

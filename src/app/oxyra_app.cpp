@@ -72,6 +72,7 @@ void OxyraApp::start() {
     g.halfW = g.W / 2;
     g.halfH = g.H / 2;
     g.hasLoaded = false;
+    g.updated = opt_.updated;
     if (opt_.contentBase.empty())
         c.app.setContentHost(opt_.contentHost);
     else

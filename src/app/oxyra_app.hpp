@@ -14,6 +14,7 @@ struct AppOptions {
     Paths paths;
     bool debug = false;
     bool headless = false;
+    bool updated = false;  ///< the browser page is a new build since its last start
     std::optional<std::int64_t> pinnedStart;
     std::optional<std::uint64_t> seed;
     std::string contentHost = etc::config::kDefaultContentHost;

@@ -71,6 +71,31 @@ TEST(MainMenu, FooterSlidesUpAfter900ms) {
     EXPECT_FLOAT_EQ((*footer)->y, 0);
 }
 
+// The browser page starts a new build with --updated: the footer says so
+// then, and only then, in the player's language.
+TEST(MainMenu, FooterSaysUpdatedOnTheFirstStartOfANewBuild) {
+    struct Case {
+        bool updated;
+        const char* language;
+        const char* note;
+    };
+    for (const Case c : {Case{false, "english", "Updated"}, Case{true, "english", "Updated"},
+                         Case{true, "german", "Aktualisiert"}}) {
+        TempDir documents;
+        files::createFolders(documents.path());
+        files::writeJson(documents.path() / "settings.json", {{"language", c.language}});
+        const std::filesystem::path docs = documents.path();
+        AppHarness app(kIphone5, &docs, nullptr, Terms::Seen, [&c](AppOptions& o) { o.updated = c.updated; });
+        app->start();
+        app->advance(2000);
+        const auto note = app->findText(c.note);
+        EXPECT_EQ(note != nullptr, c.updated) << c.language << (c.updated ? ", updated" : "");
+        if (note) {
+            EXPECT_GT(note->y, app->ctx().globals.H - 40) << "the note sits in the footer";
+        }
+    }
+}
+
 TEST(MainMenu, ScoreboardRowDimmedWithoutScores) {
     {
         AppHarness app;

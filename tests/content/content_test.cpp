@@ -50,7 +50,7 @@ const std::vector<std::string> kTokenKeys = {
 const std::vector<std::string> kTextKeys = {
     // interface texts
     "Oxyra", "Main Menu", "Play", "Practice", "Scoreboard", "Course Material", "Watch Video", "Videos",
-    "Language", "Back", "Quit", "Okay", "Start", "Error", "Network Error",
+    "Language", "Back", "Quit", "Okay", "Start", "Updated", "Turn your phone upright", "Error", "Network Error",
     "There was an issue downloading one or more images", "The downloaded file is not a valid image.",
     "There is no connection to the server.", "The server did not answer.", "The server answered with an error.",
     "The download was cut off.", "The course is stored on this device: X pictures.",
@@ -398,7 +398,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 140u);
+    ASSERT_EQ(known.size(), 142u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

@@ -64,3 +64,25 @@ TEST(ServeContent, ServesAPagePairOverVerifiedHttpsOnly) {
     EXPECT_TRUE(refused[0].isError);
     EXPECT_FALSE(std::filesystem::exists(docs / "refused.png"));
 }
+
+// The browser keeps a page's saved files per origin, port included: a port
+// that is taken must be reported, never swapped for another one silently.
+TEST(ServeContent, SaysItsPortAndReportsATakenOne) {
+    ContentServer server(OXYRA_COURSE_SERVED);
+    ASSERT_TRUE(server.ok()) << server.why();
+    const std::string port = server.host().substr(server.host().find(':') + 1);
+    EXPECT_NE(server.why().find("on port " + port + ", a free port (--port 0)"), std::string::npos) << server.why();
+
+    TempDir state;
+    const std::string cmd = std::string("'") + OXYRA_SERVE_CONTENT + "' --background --port " + port +
+                            " --tree '" + OXYRA_COURSE_SERVED + "' --state '" + state.path().string() + "' 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) output += buf;
+    const int rc = ::pclose(p);
+    EXPECT_NE(rc, 0) << output;
+    EXPECT_NE(output.find("port " + port + " is in use"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(state / "nginx.pid")) << "a second server started";
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ class AppHarness {
 
 public:
     /// `documents` and `resources` replace the fresh documents folder and the
-    /// build's resources when given.
+    /// build's resources when given; `adjust` changes the options last.
     explicit AppHarness(Device device = kIphone5, const std::filesystem::path* documents = nullptr,
-                        const std::filesystem::path* resources = nullptr, Terms terms = Terms::Seen) {
+                        const std::filesystem::path* resources = nullptr, Terms terms = Terms::Seen,
+                        const std::function<void(AppOptions&)>& adjust = {}) {
         AppOptions o;
         o.model = device.model;
         o.pixelWidth = device.width;
@@ -62,6 +64,7 @@ public:
         o.pinnedStart = Clock::parseLocal("2024-03-05T10:00:00");
         o.seed = 7;
         o.console = [this](std::string_view l) { log.emplace_back(l); };
+        if (adjust) adjust(o);
         driver = std::make_unique<HeadlessDriver>(std::move(o));
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The course tree served by nginx over HTTPS on a loopback port, through
-// tools/serve-content, for as long as the object lives. ok() is false (and
+// tools/serve-content at a free port, for as long as the object lives. ok() is false (and
 // why() says why) when it could not start, e.g. without nginx.
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace oxyra::testing {
 class ContentServer {
 public:
     explicit ContentServer(const std::filesystem::path& tree) {
-        const std::string cmd = std::string("'") + OXYRA_SERVE_CONTENT + "' --background --tree '" +
+        const std::string cmd = std::string("'") + OXYRA_SERVE_CONTENT + "' --background --port 0 --tree '" +
                                 tree.string() + "' --state '" + state_.path().string() + "' 2>&1";
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return;

@@ -1,8 +1,10 @@
 // A tap on a main-menu label on a first start, as a nurse's phone gives it:
 // on ten fresh pages at 390 x 844 with touch, the terms prompt is answered
-// by a touch on "Continue" and, 1.5 s later, "Play"'s label is tapped. The
-// round must open every time, whether or not the page's loop was asleep when
-// the finger came down (a sleeping loop's clock is that of its last frame).
+// by a touch on "Continue" and, 1.5 s later, a label is tapped: each page
+// the next of the four that open a scene ("Scoreboard" is off until a game
+// is played). Its scene must open every time, whether or not the page's loop
+// was asleep when the finger came down (a sleeping loop's clock is that of
+// its last frame).
 //
 //   node tests/web/label_tap_test.cjs URL SPKI SHOTS_DIR
 'use strict';
@@ -11,9 +13,11 @@ const { args, sleep, check, withBrowser, firstFrame, run } = require('./page_sup
 
 const { url, spki, shots } = args('label_tap_test.cjs');
 const PAGES = 10;
-// On a 390 x 844 screen, in CSS pixels: the prompt's button, and the word
-// "Play" beside its icon (the icon itself is a button, which was never lost).
-const AT = { termsContinue: [112, 482], playLabel: [160, 192] };
+// On a 390 x 844 screen, in CSS pixels: the prompt's button, and the words
+// beside the icons (an icon itself is a button, which was never lost).
+const AT = { termsContinue: [112, 482] };
+const LABELS = [['Play', [160, 192]], ['Practice', [180, 308]], ['Course Material', [220, 540]],
+                ['Watch Video', [200, 656]]];
 
 // A tap as a finger gives it: down, 100 ms, up (a tap of the DevTools
 // protocol sends both at once, which a sleeping loop reads in one go).
@@ -23,13 +27,15 @@ async function fingerTap(page, [x, y]) {
   await page.touchscreen.touchEnd();
 }
 
-// The canvas's pixels, sampled on a grid (runs in the page).
+// The pixels of the navigation bar's title, where every scene writes its
+// name, sampled on a grid (runs in the page): the middle of the bar, 0.01 to
+// 0.07 of the canvas's height down.
 function sample() {
   const c = document.getElementById('canvas');
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   const out = [];
-  for (let y = 0; y < c.height; y += 8)
-    for (let x = 0; x < c.width; x += 8) {
+  for (let y = Math.round(c.height * 0.01); y < c.height * 0.07; y += 2)
+    for (let x = Math.round(c.width * 0.2); x < c.width * 0.8; x += 2) {
       const i = (y * c.width + x) * 4;
       out.push(d[i], d[i + 1], d[i + 2]);
     }
@@ -44,7 +50,7 @@ function changed(a, b) {
   return n / (a.length / 3);
 }
 
-async function onePage(browser, k, errors) {
+async function onePage(browser, k, label, errors) {
   // A context of its own: a fresh profile's store, so the terms prompt shows.
   const context = await browser.createBrowserContext();
   try {
@@ -59,12 +65,12 @@ async function onePage(browser, k, errors) {
     await sleep(1500);
     const menu = await page.evaluate(sample);
     const asleep = await page.evaluate(() => !!(Module.oxyraSleep && Module.oxyraSleep.asleep));
-    await fingerTap(page, AT.playLabel);
+    await fingerTap(page, label);
     await sleep(2500);
     const after = await page.evaluate(sample);
     const share = changed(menu, after);
-    if (share <= 0.3) await page.screenshot({ path: path.join(shots, `label-tap-lost-${k}.png`) });
-    return { reached: share > 0.3, asleep, share };
+    if (share <= 0.02) await page.screenshot({ path: path.join(shots, `label-tap-lost-${k}.png`) });
+    return { reached: share > 0.02, asleep, share };
   } finally {
     await context.close();
   }
@@ -74,8 +80,9 @@ async function main() {
   const errors = [];
   await withBrowser(spki, async (browser) => {
     for (let k = 1; k <= PAGES; k++) {
-      const r = await onePage(browser, k, errors);
-      check(r.reached, `page ${k}: a tap on "Play" opens the round (screen changed ` +
+      const [name, label] = LABELS[(k - 1) % LABELS.length];
+      const r = await onePage(browser, k, label, errors);
+      check(r.reached, `page ${k}: a tap on "${name}" opens its scene (title changed ` +
             `${(r.share * 100).toFixed(0)} %, loop ${r.asleep ? 'asleep' : 'awake'} at the tap)`);
     }
   });

@@ -20,6 +20,7 @@ struct Globals {
     float W = 0, H = 0;      ///< the content area
     float halfW = 0, halfH = 0;
     bool hasLoaded = false;  ///< the main menu has added the footer
+    bool updated = false;    ///< a new build of the app since the last start: the footer says so
     std::string LANGUAGE = "english";
     std::shared_ptr<const nlohmann::json> TRANSLATIONS;  ///< the translation table module
     std::shared_ptr<header::NavigationBar> navigationBar;

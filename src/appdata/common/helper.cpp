@@ -50,6 +50,12 @@ void addFooter(AppContext& ctx, Group*, bool animate, double delayMs) {
     auto tivex = rt.display.newImage(footer.get(), "images/common/logos/tivex-small.png", 50, 15);
     tivex->anchorX = 1, tivex->anchorY = 1;
     tivex->x = W - 8, tivex->y = H - 15;
+    if (ctx.globals.updated) {
+        const auto& fonts = ctx.app.fonts;
+        auto note = rt.display.newText(footer.get(), {L(ctx, "Updated"), fonts.imagoBoo, 11, 0, TextAlign::Center},
+                                       ctx.app.colours.black.color());
+        note->x = W / 2, note->y = H - 16;
+    }
     if (!animate) return;
     footer->isVisible = false;
     std::weak_ptr<Group> weak = footer;
