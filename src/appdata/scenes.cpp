@@ -16,6 +16,7 @@
 #include "appdata/main/questions/main.hpp"
 #include "appdata/main/results/main.hpp"
 #include "appdata/main/results/overall.hpp"
+#include "appdata/main/review/main.hpp"
 #include "appdata/main/scoreboard/main.hpp"
 #include "appdata/main/settings/main.hpp"
 #include "appdata/main/videos/main.hpp"
@@ -57,6 +58,7 @@ void registerScenes(AppContext& ctx) {
     add<course_material::ContentScene>(ctx, s.courseContent);
     add<course_material::DownloadScene>(ctx, s.cmDownload);
     add<videos::VideosScene>(ctx, s.videos);
+    add<review::ReviewScene>(ctx, s.review);
 }
 
 }  // namespace oxyra::appdata

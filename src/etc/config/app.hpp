@@ -41,6 +41,7 @@ struct AppConfig {
         static constexpr const char* certificate = "appdata.main.certificate.main";
         static constexpr const char* settings = "appdata.main.settings.main";
         static constexpr const char* cmDownload = "appdata.main.course_material.download";
+        static constexpr const char* review = "appdata.main.review.main";
     } scenes;
 
     /// Navigation-bar titles: translation keys.

@@ -1,5 +1,6 @@
 #include "appdata/main/questions/main.hpp"
 
+#include "appdata/common/answer_log.hpp"
 #include "appdata/common/events.hpp"
 #include "appdata/common/game_records.hpp"
 #include "appdata/common/header.hpp"
@@ -150,6 +151,7 @@ void QuestionScene::choose(int slot) {
     setButtonsEnabled(false);
     countdown_->pause();
     chosen_ = slot;
+    logAnswer(slot);
     card.highlight->isVisible = true;
     turn(card.group, card.overlay, false, -1, [this, &card] {
         card.showBack(card.isCorrect);
@@ -186,11 +188,29 @@ void QuestionScene::dismissed() {
 void QuestionScene::timeUp() {
     if (!accepting_) return;  // only an open question can run out
     accepting_ = false;
+    logAnswer(0);
     // Without it the next question would turn in unannounced, and a tap meant
     // for the old one would answer a question not yet read. After the last
     // question it goes out with the scene.
     timeUpBanner_->isVisible = true;
     advance();
+}
+
+void QuestionScene::logAnswer(int slot) {
+    const Question& q = question(k_);
+    answer_log::AnsweredQuestion a;
+    a.round = q.round;
+    a.question = q.question;
+    a.feedback = q.incorrectFeedback;
+    a.topic = q.topic;
+    for (const Answer& answer : q.answers)
+        if (answer.isCorrect) a.right = answer.label;
+    if (slot > 0) {
+        const Answer& chosen = q.answers[static_cast<std::size_t>(slot - 1)];
+        a.chosen = chosen.label;
+        a.correct = chosen.isCorrect;
+    }
+    answer_log::add(ctx, a);
 }
 
 // ---- the next question -------------------------------------------------------------

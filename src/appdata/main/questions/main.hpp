@@ -63,6 +63,8 @@ private:
     void flipDone();
     void rebuild();
     void roundOver();
+    /// Adds question k_ to the answer log: `slot` chosen, 0 for a time-out.
+    void logAnswer(int slot);
     /// Turns a card group to `scale` on one axis in the flip time, darkening
     /// its overlay on the way; `halfway` runs when the card is edge-on.
     void turn(const GroupPtr& card, const std::shared_ptr<Rect>& overlay, bool vertical, float scale,

@@ -1,5 +1,6 @@
 #include "appdata/main/results/main.hpp"
 
+#include "appdata/common/answer_log.hpp"
 #include "appdata/common/game_records.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
@@ -70,10 +71,12 @@ BarState ResultsScene::bar() const {
     std::string title = helper::L(ctx, "ROUND_X_RESULTS");
     const std::string n = std::to_string(round_);
     for (std::size_t at; (at = title.find('X')) != std::string::npos;) title.replace(at, 1, n);
-    return {.title = title};
+    return {.title = title, .link = reviewLink(ctx, id(), round_)};
 }
 
 void ResultsScene::onEntered(const Params&) {
+    if (gaugeStarted_) return;
+    gaugeStarted_ = true;
     frame_->runGauge(lifetime(), [this] { frame_->setButtonsEnabled(true); });
 }
 

@@ -35,6 +35,7 @@ private:
     bool nextRound();
 
     bool practice_ = false;
+    bool gaugeStarted_ = false;  // a return from the review finds it run
     int round_ = 1;
     std::unique_ptr<ScoreFrame> frame_;
 };

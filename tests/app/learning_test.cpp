@@ -1,0 +1,144 @@
+// Learning beyond the quiz, driven through the real app: the review of missed
+// questions from the results, the history of finished games (history.json)
+// and the Progress view that draws it.
+#include <gtest/gtest.h>
+
+#include "appdata/common/answer_log.hpp"
+#include "appdata/common/header.hpp"
+#include "appdata/main/results/main.hpp"
+#include "appdata/main/review/main.hpp"
+#include "support/app_harness.hpp"
+
+namespace oxyra::testing {
+namespace {
+
+using Scenes = etc::config::AppConfig::Scenes;
+using nlohmann::json;
+namespace answers = appdata::answer_log;
+
+/// The app on the main menu.
+struct Learner {
+    explicit Learner(Device d = kIphone5) : app(d) {
+        app->start();
+        app->advance(1000);
+    }
+    appdata::GameState& state() { return app.ctx().gamestate; }
+    void answered(int round, const std::string& question, const std::string& chosen, bool correct,
+                  const std::string& topic = "site") {
+        answers::add(app.ctx(),
+                     {round, question, chosen, "Right " + question, "Why " + question, topic, correct});
+    }
+    /// Round n as its question scene and mini-game leave it.
+    void playRound(int n, int score) {
+        state().set("currRound", n);
+        state().set("score_" + std::to_string(n), score);
+        state().set("minigame_" + std::to_string(n), 1);
+        state().set("time_" + std::to_string(n) + "_start", app->rt().clock.seconds() - 60);
+    }
+    void show(const std::string& id, Params params = Params::object()) {
+        ASSERT_TRUE(app->rt().scenes.gotoScene(id, {Slide::Left, 500, std::move(params)}));
+        settle();
+    }
+    void settle() {
+        app->frame();
+        while (app->rt().scenes.inTransition()) app->frame();
+    }
+    bool linkShown() {
+        const auto& bar = *app.ctx().globals.navigationBar;
+        return bar.linkGroup()->isVisible && bar.linkGroup()->alpha > 0;
+    }
+    std::optional<json> historyFile() { return app.ctx().file_io.loadData("history.json"); }
+
+    AppHarness app;
+};
+
+TEST(ReviewAnswers, ListsTheRoundsMissedQuestionsAndReturnsToTheSameResults) {
+    Learner l;
+    l.answered(1, "Q one", "Right Q one", true);
+    l.answered(1, "Q two", "Bad two", false);
+    l.answered(1, "Q three", "", false);  // ran out of time
+    l.answered(1, "Q four", "Bad four", false);
+    l.answered(2, "Q later", "Bad later", false);  // another round: not this round's review
+    l.playRound(1, 1);
+    l.show(Scenes::results);
+    ASSERT_TRUE(l.linkShown());
+    l.app->advance(600);  // the gauge has run
+    const auto* results = l.app->rt().scenes.find(Scenes::results);
+    const float pusher = dynamic_cast<const appdata::results::ResultsScene&>(*results).frame().pusher()->x;
+
+    ASSERT_TRUE(l.app->tapText("Review Answers"));
+    l.settle();
+    ASSERT_EQ(l.app->scene(), Scenes::review);
+    auto& review = dynamic_cast<appdata::review::ReviewScene&>(*l.app->rt().scenes.find(Scenes::review));
+    ASSERT_EQ(review.shown().size(), 3u);
+    for (const char* text : {"Q two", "Bad two", "Right Q two", "Why Q two", "Q three", "No answer",
+                             "Right Q three", "Q four", "Bad four", "Right Q four"})
+        EXPECT_TRUE(l.app->showsText(text)) << text;
+    for (const char* text : {"Q one", "Q later", "Bad later"}) EXPECT_FALSE(l.app->showsText(text)) << text;
+    EXPECT_EQ(review.shown()[0].question, "Q two");  // in the order asked
+    EXPECT_EQ(review.shown()[1].question, "Q three");
+    EXPECT_FALSE(l.linkShown());
+
+    l.app->tapNode(*l.app.ctx().globals.navigationBar->backButton());
+    l.settle();
+    l.app->advance(600);
+    ASSERT_EQ(l.app->scene(), Scenes::results);
+    EXPECT_EQ(l.app->rt().scenes.find(Scenes::results), results) << "the results were built again";
+    EXPECT_EQ(l.app->rt().scenes.find(Scenes::review), nullptr);
+    EXPECT_EQ(dynamic_cast<const appdata::results::ResultsScene&>(*results).frame().pusher()->x, pusher);
+    EXPECT_TRUE(l.linkShown());
+    ASSERT_TRUE(l.app->tapText("Next Round"));  // the game goes on
+    l.settle();
+    EXPECT_EQ(l.app->scene(), Scenes::questionInterim);
+    EXPECT_EQ(l.state().get("currRound"), 2);
+}
+
+TEST(ReviewAnswers, OfferedOnlyWhenSomethingWasMissed) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> asked;  // round, right
+        bool offered;
+    };
+    for (const Case& c : {Case{"nothing asked", {}, false}, Case{"all right", {{1, true}, {1, true}}, false},
+                          Case{"missed in another round", {{1, true}, {2, false}}, false},
+                          Case{"one missed", {{1, true}, {1, false}}, true}}) {
+        SCOPED_TRACE(c.what);
+        Learner l;
+        int k = 0;
+        for (auto [round, right] : c.asked) l.answered(round, "Q" + std::to_string(++k), "A", right);
+        l.playRound(1, 0);
+        l.show(Scenes::results);
+        EXPECT_EQ(l.linkShown(), c.offered);
+    }
+}
+
+TEST(ReviewAnswers, OverallResultsReviewTheWholeGame) {
+    Learner l;
+    l.answered(1, "Q one", "Bad one", false);
+    l.answered(2, "Q two", "Right Q two", true);
+    l.answered(3, "Q three", "Bad three", false);
+    l.playRound(3, 0);
+    l.show(Scenes::results);
+    l.app->advance(600);
+    ASSERT_TRUE(l.app->tapText("Overall Scores"));
+    l.settle();
+    l.app->advance(600);
+    ASSERT_TRUE(l.app->tapText("Review Answers"));
+    l.settle();
+    for (const char* text : {"Q one", "Q three"}) EXPECT_TRUE(l.app->showsText(text)) << text;
+    EXPECT_FALSE(l.app->showsText("Q two"));
+    l.app->tapNode(*l.app.ctx().globals.navigationBar->backButton());
+    l.settle();
+    EXPECT_EQ(l.app->scene(), Scenes::resultsOverall);
+}
+
+TEST(ReviewAnswers, PlayStartsAFreshLog) {
+    Learner l;
+    l.answered(1, "Q old", "Bad", false);
+    ASSERT_TRUE(l.app->tapText("Play"));
+    l.app->frame();
+    EXPECT_TRUE(answers::all(l.app.ctx()).empty());
+}
+
+}  // namespace
+}  // namespace oxyra::testing
