@@ -5,6 +5,7 @@
 
 #include "appdata/common/answer_log.hpp"
 #include "appdata/common/header.hpp"
+#include "appdata/common/history.hpp"
 #include "appdata/main/results/main.hpp"
 #include "appdata/main/review/main.hpp"
 #include "support/app_harness.hpp"
@@ -15,6 +16,7 @@ namespace {
 using Scenes = etc::config::AppConfig::Scenes;
 using nlohmann::json;
 namespace answers = appdata::answer_log;
+namespace history = appdata::history;
 
 /// The app on the main menu.
 struct Learner {
@@ -138,6 +140,112 @@ TEST(ReviewAnswers, PlayStartsAFreshLog) {
     ASSERT_TRUE(l.app->tapText("Play"));
     l.app->frame();
     EXPECT_TRUE(answers::all(l.app.ctx()).empty());
+}
+
+json game(const std::string& date, json score, json topics = json::object()) {
+    return {{"date", date}, {"score", score}, {"time", "05:00"}, {"stars", 3}, {"topics", std::move(topics)}};
+}
+
+TEST(History, ReadsOnlySoundEntries) {
+    const json good = game("2024-03-01T09:30:00", 70, {{"site", {{"asked", 4}, {"right", 3}}}});
+    struct Case {
+        std::optional<std::string> file;  // none: no file
+        std::size_t read;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0},
+        {"[{\"date\"", 0},                      // torn
+        {good.dump(), 0},                       // not a list
+        {json::array({good, good}).dump(), 2},  // sound
+        {json::array({good, 7, game("2024-13-01T09:30:00", 70), game("yesterday", 70),
+                      game("2024-03-01T09:30:00", 101), game("2024-03-01T09:30:00", -1),
+                      game("2024-03-01T09:30:00", 50.5),
+                      game("2024-03-01T09:30:00", 50, {{"site", {{"asked", 2}, {"right", 3}}}}),
+                      game("2024-03-01T09:30:00", 50, {{"site", {{"asked", 2}}}}),
+                      game("2024-03-01T09:30:00", 50, {{"site", {{"asked", "2"}, {"right", 1}}}}),
+                      game("2024-03-01T09:30:00", 50, json::array()), json{{"date", "2024-03-01T09:30:00"}},
+                      good})
+             .dump(),
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.value_or("no file"));
+        Learner l;
+        if (c.file) files::writeWhole(l.app.documents() / "history.json", *c.file);
+        const auto games = history::load(l.app.ctx());
+        ASSERT_EQ(games.size(), c.read);
+        for (const auto& g : games) {
+            EXPECT_EQ(g.score, 70);
+            EXPECT_EQ(g.topics.at("site").right, 3);
+        }
+    }
+    Learner l;
+    files::writeWhole(l.app.documents() / "history.json", json::array({7, good}).dump());
+    EXPECT_EQ(history::load(l.app.ctx()).size(), 1u);
+    EXPECT_TRUE(l.app.logged("Leaving out a damaged history.json entry: 7"));
+}
+
+TEST(History, KeepsTheNewestFiveHundred) {
+    Learner l;
+    json full = json::array();
+    for (int i = 0; i < 500; ++i) full.push_back(game("2024-03-01T09:30:00", i % 101));
+    files::writeJson(l.app.documents() / "history.json", full);
+    history::append(l.app.ctx(), history::readEntry(game("2024-03-02T10:00:00", 99)).value());
+    const auto file = l.historyFile();
+    ASSERT_TRUE(file && file->is_array());
+    ASSERT_EQ(file->size(), 500u);
+    EXPECT_EQ((*file)[0], full[1]);  // the oldest went
+    EXPECT_EQ(file->back()["score"], 99);
+}
+
+TEST(History, AFinishedGameAddsOneEntryWithItsTopics) {
+    Learner l;
+    l.answered(1, "Q1", "A", true, "site");
+    l.answered(1, "Q2", "A", false, "site");
+    l.answered(2, "Q3", "", false, "transport");
+    l.answered(3, "Q4", "A", true, "");  // no topic: left out of the topic figures
+    for (int n = 1; n <= 3; ++n) l.playRound(n, n);
+    l.show(Scenes::results);
+    auto file = l.historyFile();
+    ASSERT_TRUE(file && file->is_array());
+    ASSERT_EQ(file->size(), 1u);
+    const json& e = (*file)[0];
+    EXPECT_EQ(e["date"].get<std::string>().substr(0, 16), "2024-03-05T10:00");  // the clock runs on
+    EXPECT_EQ(e["score"], 27);                                                  // 6 of 22
+    EXPECT_EQ(e["time"], "01:00");
+    EXPECT_EQ(e["stars"], 3);
+    EXPECT_EQ(e["topics"],
+              json::parse(R"({"site": {"asked": 2, "right": 1}, "transport": {"asked": 1, "right": 0}})"));
+
+    // Practice results and the rounds before the last add nothing.
+    l.app->rt().scenes.removeScene(Scenes::results);
+    l.app->frame();
+    l.playRound(1, 1);
+    l.show(Scenes::results, {{"practiceMode", true}});
+    l.app->rt().scenes.removeScene(Scenes::results);
+    l.app->frame();
+    l.playRound(2, 1);
+    l.show(Scenes::results);
+    EXPECT_EQ(l.historyFile()->size(), 1u);
+}
+
+TEST(History, TopicSharesOfTheLastTenGamesWeakestFirst) {
+    std::vector<history::GameEntry> games;
+    // An old game where "site" went badly: beyond the last ten, it no longer counts.
+    games.push_back({"2024-03-01T09:30:00", 0, "05:00", 0, {{"site", {10, 0}}}});
+    for (int i = 0; i < 10; ++i)
+        games.push_back(
+            {"2024-03-02T09:30:00",
+             50,
+             "05:00",
+             0,
+             {{"site", {2, 2}}, {"transport", {2, 1}}, {"analysis", {2, 1}}, {"patient", {1, 0}}}});
+    const auto shares = history::recentShares(games);
+    std::vector<std::string> order;
+    for (const auto& s : shares) order.push_back(s.topic);
+    EXPECT_EQ(order, (std::vector<std::string>{"patient", "analysis", "transport", "site"}));
+    EXPECT_EQ(shares.back().asked, 20);
+    EXPECT_EQ(shares.back().right, 20);
 }
 
 }  // namespace

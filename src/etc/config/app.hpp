@@ -92,6 +92,7 @@ struct AppConfig {
     struct Files {
         std::string unlockedMinigames = "unlockedMinigames.json";
         std::string scores = "scores.json";
+        std::string history = "history.json";
         std::string terms = "terms.json";
         std::string settings = "settings.json";
     } files;

@@ -4,6 +4,7 @@
 #include "appdata/common/game_records.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
+#include "appdata/common/history.hpp"
 #include "appdata/common/keys.hpp"
 
 namespace oxyra::appdata::results {
@@ -27,7 +28,11 @@ void ResultsScene::create(const Params& params) {
     if (!practice_) time = helper::getTimeAsStr(records::storeRoundTime(ctx, round_));
     const bool last = !practice_ && round_ == ctx.app.totalMinigames;
     // The totals are saved before the player sees them: nothing done here later changes them.
-    if (last) records::addToScoreboard(ctx, records::makeGameTotals(ctx));
+    if (last) {
+        const records::GameTotals totals = records::makeGameTotals(ctx);
+        records::addToScoreboard(ctx, totals);
+        history::append(ctx, history::entryFor(ctx, totals));
+    }
 
     ctx.globals.navigationBar->update({.backBtnVisible = false});
     helper::addBg(ctx, view(), 255);
