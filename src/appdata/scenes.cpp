@@ -12,6 +12,7 @@
 #include "appdata/main/minigames/mix_sample.hpp"
 #include "appdata/main/minigames/take_a_sample.hpp"
 #include "appdata/main/practice/main.hpp"
+#include "appdata/main/progress/main.hpp"
 #include "appdata/main/questions/interim.hpp"
 #include "appdata/main/questions/main.hpp"
 #include "appdata/main/results/main.hpp"
@@ -59,6 +60,7 @@ void registerScenes(AppContext& ctx) {
     add<course_material::DownloadScene>(ctx, s.cmDownload);
     add<videos::VideosScene>(ctx, s.videos);
     add<review::ReviewScene>(ctx, s.review);
+    add<progress::ProgressScene>(ctx, s.progress);
 }
 
 }  // namespace oxyra::appdata

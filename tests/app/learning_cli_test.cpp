@@ -13,6 +13,8 @@
 namespace oxyra::testing {
 namespace {
 
+using nlohmann::json;
+
 const std::filesystem::path kScripts = std::filesystem::path(OXYRA_SOURCE_DIR) / "tests/scripts";
 const std::vector<const char*> kDevices = {"--device-model iPhone --pixels 640x960",
                                            "--device-model iPhone --pixels 640x1136",
@@ -51,6 +53,21 @@ TEST(LearningScripts, ARoundWithTwoWrongAnswersReviewsExactlyThoseTwo) {
         EXPECT_TRUE(std::filesystem::exists(dir / "review.png"));
         // The game was left in round 2: an abandoned game is no history.
         EXPECT_FALSE(std::filesystem::exists(dir / "docs/history.json"));
+    }
+}
+
+TEST(LearningScripts, TheProgressViewDrawsAPreparedHistory) {
+    for (const char* device : kDevices) {
+        SCOPED_TRACE(device);
+        TempDir dir;
+        files::createFolders(dir / "docs");
+        files::writeJson(dir / "docs/terms.json", {{"viewed", true}});
+        std::filesystem::copy_file(kScripts / "fixtures/history_12.json", dir / "docs/history.json");
+        // The main menu offers the scoreboard once it holds a game.
+        files::writeJson(dir / "docs/scores.json",
+                         json::array({{{"score", 86}, {"time", "05:12"}, {"stars", 6}}}));
+        ASSERT_EQ(runIn(dir, "progress_view.txt", device), 0);
+        EXPECT_TRUE(std::filesystem::exists(dir / "progress.png"));
     }
 }
 

@@ -6,9 +6,12 @@
 #include "appdata/common/answer_log.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/history.hpp"
+#include "appdata/main/progress/chart.hpp"
+#include "appdata/main/progress/main.hpp"
 #include "appdata/main/results/main.hpp"
 #include "appdata/main/review/main.hpp"
 #include "support/app_harness.hpp"
+#include "support/scene_probe.hpp"
 
 namespace oxyra::testing {
 namespace {
@@ -246,6 +249,70 @@ TEST(History, TopicSharesOfTheLastTenGamesWeakestFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"patient", "analysis", "transport", "site"}));
     EXPECT_EQ(shares.back().asked, 20);
     EXPECT_EQ(shares.back().right, 20);
+}
+
+TEST(Progress, OfferedFromTheScoreboardOnceThereIsAGame) {
+    Learner l;
+    l.show(Scenes::scoreboard);
+    EXPECT_FALSE(l.linkShown());
+    l.app->rt().scenes.removeScene(Scenes::scoreboard);
+    l.show(Scenes::mainMenu);
+
+    json list = json::array();
+    for (int i = 0; i < 12; ++i)
+        list.push_back(
+            game("2024-03-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "T09:30:00", 40 + 5 * i,
+                 {{"site", {{"asked", 4}, {"right", i % 4}}}, {"devices", {{"asked", 2}, {"right", 2}}}}));
+    files::writeJson(l.app.documents() / "history.json", list);
+    l.show(Scenes::scoreboard);
+    ASSERT_TRUE(l.linkShown());
+    ASSERT_TRUE(l.app->tapText("Progress"));
+    l.settle();
+    ASSERT_EQ(l.app->scene(), Scenes::progress);
+    const auto& p =
+        dynamic_cast<appdata::progress::ProgressScene&>(*l.app->rt().scenes.find(Scenes::progress));
+    EXPECT_EQ(p.games(), 12u);
+    std::size_t dots = 0, segments = 0;
+    walk(l.app->rt().scenes.find(Scenes::progress)->view(), [&](const NodePtr& n) {
+        if (n->kind() != NodeKind::Rect) return;
+        if (n->width() == 6 && n->height() == 6) ++dots;
+        if (n->height() == 2 && n->rotation != 0) ++segments;
+    });
+    EXPECT_EQ(dots, 12u);  // one point per game
+    EXPECT_EQ(segments, 11u);
+    ASSERT_EQ(p.topics().size(), 2u);
+    EXPECT_EQ(p.topics()[0].topic, "site");  // the weaker first
+    for (const char* text :
+         {"Site and circulation", "Devices and anticoagulant", "100%", "01/03/2024", "12/03/2024"})
+        EXPECT_TRUE(l.app->showsText(text)) << text;
+    l.app->tapNode(*l.app.ctx().globals.navigationBar->backButton());
+    l.settle();
+    EXPECT_EQ(l.app->scene(), Scenes::scoreboard);
+}
+
+TEST(Progress, PointsLieAtTheirDatesAndScores) {
+    namespace pr = appdata::progress;
+    const pr::ChartBox box{40, 100, 200, 100};
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> seconds;
+        std::vector<int> scores;
+        std::vector<std::pair<float, float>> points;
+    };
+    for (const Case& c : {
+             Case{"none", {}, {}, {}},
+             Case{"one game: the middle", {500}, {50}, {{140, 150}}},
+             Case{"by date", {0, 100, 400}, {0, 100, 75}, {{40, 200}, {90, 100}, {240, 125}}},
+             Case{"all at one time: evenly", {7, 7, 7}, {20, 20, 20}, {{40, 180}, {140, 180}, {240, 180}}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const auto points = pr::chartPoints(box, c.seconds, c.scores);
+        ASSERT_EQ(points.size(), c.points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_FLOAT_EQ(points[i].x, c.points[i].first);
+            EXPECT_FLOAT_EQ(points[i].y, c.points[i].second);
+        }
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct AppConfig {
         static constexpr const char* settings = "appdata.main.settings.main";
         static constexpr const char* cmDownload = "appdata.main.course_material.download";
         static constexpr const char* review = "appdata.main.review.main";
+        static constexpr const char* progress = "appdata.main.progress.main";
     } scenes;
 
     /// Navigation-bar titles: translation keys.
