@@ -71,5 +71,21 @@ TEST(LearningScripts, TheProgressViewDrawsAPreparedHistory) {
     }
 }
 
+TEST(LearningScripts, WeakTopicsAskOnlyTheWeakestTopics) {
+    for (const char* device : kDevices) {
+        SCOPED_TRACE(device);
+        TempDir dir;
+        resourcesWithBank(dir / "res", kScripts / "fixtures/review_bank.json");
+        files::createFolders(dir / "docs");
+        files::writeJson(dir / "docs/terms.json", {{"viewed", true}});
+        const auto history = dir / "docs/history.json";
+        std::filesystem::copy_file(kScripts / "fixtures/history_12.json", history);
+        const auto before = files::readWhole(history);
+        ASSERT_EQ(runIn(dir, "weak_topics.txt", std::string(device) + " --resources res"), 0);
+        EXPECT_EQ(files::readWhole(history), before) << "practice is no history";
+        EXPECT_FALSE(std::filesystem::exists(dir / "docs/scores.json"));
+    }
+}
+
 }  // namespace
 }  // namespace oxyra::testing

@@ -8,6 +8,7 @@
 #include "appdata/common/history.hpp"
 #include "appdata/main/progress/chart.hpp"
 #include "appdata/main/progress/main.hpp"
+#include "appdata/main/questions/weak_topics.hpp"
 #include "appdata/main/results/main.hpp"
 #include "appdata/main/review/main.hpp"
 #include "support/app_harness.hpp"
@@ -249,6 +250,46 @@ TEST(History, TopicSharesOfTheLastTenGamesWeakestFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"patient", "analysis", "transport", "site"}));
     EXPECT_EQ(shares.back().asked, 20);
     EXPECT_EQ(shares.back().right, 20);
+}
+
+TEST(WeakTopics, TheTwoWeakestAndAThirdWhenTheyHoldTooFewQuestions) {
+    namespace q = appdata::questions;
+    auto bankOf = [](const std::vector<std::pair<std::string, int>>& counts) {
+        std::vector<q::Question> bank;
+        for (const auto& [topic, n] : counts)
+            for (int i = 0; i < n; ++i) bank.push_back({topic + std::to_string(i), {}, "", "", topic, 1});
+        return bank;
+    };
+    const std::vector<history::TopicShare> shares = {
+        {"transport", 10, 1}, {"site", 10, 3}, {"devices", 10, 5}, {"patient", 10, 6}};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> bank;
+        std::vector<std::string> topics;
+    };
+    for (const Case& c : {
+             Case{"enough in two", {{"transport", 6}, {"site", 6}, {"devices", 6}}, {"transport", "site"}},
+             Case{"too few in two",
+                  {{"transport", 3}, {"site", 3}, {"devices", 6}, {"patient", 6}},
+                  {"transport", "site", "devices"}},
+             Case{"never more than three",
+                  {{"transport", 1}, {"site", 1}, {"devices", 1}, {"patient", 9}},
+                  {"transport", "site", "devices"}},
+             Case{
+                 "a topic the bank lacks is passed over", {{"site", 6}, {"devices", 6}}, {"site", "devices"}},
+             Case{"no questions", {}, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const auto bank = bankOf(c.bank);
+        const auto topics = q::weakTopics(shares, bank);
+        EXPECT_EQ(topics, c.topics);
+        Random random(5);
+        const auto round = q::weakTopicRound(bank, topics, random);
+        EXPECT_LE(round.size(), q::kWeakTopicQuestions);
+        for (const auto& question : round)
+            EXPECT_NE(std::find(topics.begin(), topics.end(), question.topic), topics.end())
+                << question.topic;
+    }
 }
 
 TEST(Progress, OfferedFromTheScoreboardOnceThereIsAGame) {
