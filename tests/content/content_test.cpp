@@ -296,6 +296,45 @@ std::vector<std::string> slotProblems(const json& round, const CueLimits& limits
     return problems;
 }
 
+// Every question belongs to one of these topics, so that missed questions can be practised by
+// topic; a topic needs enough questions across the rounds to make a practice set.
+const std::set<std::string> kTopics = {"site", "devices", "air_mixing", "transport", "patient", "analysis"};
+constexpr std::size_t kMinQuestionsPerTopic = 6;
+
+json topicOf(const json& question) {
+    return question.is_object() && question.contains("topic") ? question["topic"] : json();
+}
+
+// Problems with the topics of one bank: a missing or unknown topic, a topic other than the one
+// the reference bank gives the same question, and topics with too few questions.
+std::vector<std::string> topicProblems(const json& rounds, const json& reference) {
+    std::vector<std::string> problems;
+    std::map<std::string, std::size_t> perTopic;
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        for (std::size_t q = 0; q < rounds[r].size(); ++q) {
+            const std::string where = "round " + std::to_string(r + 1) + " question " + std::to_string(q + 1);
+            const json& question = rounds[r][q];
+            const json topic = topicOf(question);
+            if (!topic.is_string() || kTopics.count(topic.get<std::string>()) == 0) {
+                problems.push_back(where + ": topic " + (topic.is_null() ? "missing" : topic.dump()) +
+                                   " is not one of the list");
+                continue;
+            }
+            ++perTopic[topic.get<std::string>()];
+            const bool inReference = r < reference.size() && q < reference[r].size();
+            const json theirs = inReference ? topicOf(reference[r][q]) : json();
+            if (inReference && theirs != topic)
+                problems.push_back(where + ": topic " + topic.dump() + ", the reference bank has " + theirs.dump());
+        }
+    }
+    for (const auto& topic : kTopics) {
+        if (perTopic[topic] < kMinQuestionsPerTopic)
+            problems.push_back("topic \"" + topic + "\" has " + std::to_string(perTopic[topic]) +
+                               " questions; it needs at least " + std::to_string(kMinQuestionsPerTopic));
+    }
+    return problems;
+}
+
 // The same question asked twice, in one round or in two, differing only in case or blanks.
 std::vector<std::string> repeatedQuestions(const json& rounds) {
     const auto normalised = [](const std::string& text) {
@@ -566,6 +605,62 @@ TEST(QuestionBank, NoQuestionIsAskedTwice) {
         if (!rounds.is_array()) continue;
         const auto problems = repeatedQuestions(rounds);
         EXPECT_TRUE(problems.empty()) << language << ":" << joined(problems);
+    }
+}
+
+TEST(QuestionBank, EveryQuestionHasTheSameTopicInEveryLanguage) {
+    const json& english = bank("english");
+    for (const auto& language : kLanguages) {
+        const json& rounds = bank(language);
+        if (!rounds.is_array()) continue;
+        const auto problems = topicProblems(rounds, english);
+        EXPECT_TRUE(problems.empty()) << language << ":" << joined(problems);
+    }
+}
+
+TEST(QuestionBank, TopicCheckCatchesBrokenBanks) {
+    // Six questions on each topic, one round per topic.
+    json good = json::array();
+    for (const auto& topic : kTopics) {
+        json round = json::array();
+        for (int i = 0; i < 6; ++i) round.push_back({{"question", topic + std::to_string(i)}, {"topic", topic}});
+        good.push_back(round);
+    }
+    const auto changed = [&](std::size_t r, std::size_t q, const json& topic) {
+        json bank = good;
+        if (topic.is_null()) {
+            bank[r][q].erase("topic");
+        } else {
+            bank[r][q]["topic"] = topic;
+        }
+        return bank;
+    };
+    // good's round 1 is "air_mixing" and round 6 "transport": the set orders them.
+    struct Case {
+        const char* what;
+        json rounds;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a clean bank", good, ""},
+        {"a question without a topic", changed(0, 2, json()),
+         "\n  round 1 question 3: topic missing is not one of the list"
+         "\n  topic \"air_mixing\" has 5 questions; it needs at least 6"},
+        {"an unknown topic", changed(5, 0, "timing"),
+         "\n  round 6 question 1: topic \"timing\" is not one of the list"
+         "\n  topic \"transport\" has 5 questions; it needs at least 6"},
+        {"a topic that is not text", changed(1, 1, 3), "round 2 question 2: topic 3 is not one of the list"},
+        {"a topic that differs from the reference", changed(0, 0, "transport"),
+         "\n  round 1 question 1: topic \"transport\", the reference bank has \"air_mixing\""
+         "\n  topic \"air_mixing\" has 5 questions; it needs at least 6"},
+    };
+    for (const auto& c : cases) {
+        const std::string report = joined(topicProblems(c.rounds, good));
+        if (c.expected.empty() || c.expected.front() == '\n') {
+            EXPECT_EQ(report, c.expected) << c.what;
+        } else {
+            EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ":" << report;
+        }
     }
 }
 
