@@ -3,11 +3,14 @@
 // and the Progress view that draws it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "appdata/common/answer_log.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/history.hpp"
 #include "appdata/main/progress/chart.hpp"
 #include "appdata/main/progress/main.hpp"
+#include "appdata/main/questions/main.hpp"
 #include "appdata/main/questions/weak_topics.hpp"
 #include "appdata/main/results/main.hpp"
 #include "appdata/main/review/main.hpp"
@@ -289,6 +292,38 @@ TEST(WeakTopics, TheTwoWeakestAndAThirdWhenTheyHoldTooFewQuestions) {
         for (const auto& question : round)
             EXPECT_NE(std::find(topics.begin(), topics.end(), question.topic), topics.end())
                 << question.topic;
+    }
+}
+
+TEST(WeakTopics, TheRowOpensARoundOnTheWeakestTopicsOnceThereIsAGame) {
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "with history" : "no history");
+        Learner l;
+        // Of these twelve games, transport and site went worst.
+        if (played)
+            std::filesystem::copy_file(
+                std::filesystem::path(OXYRA_SOURCE_DIR) / "tests/scripts/fixtures/history_12.json",
+                l.app.documents() / "history.json");
+        l.show(Scenes::practice);
+        ASSERT_TRUE(l.app->showsText("Weak Topics"));
+        l.app->tapText("Weak Topics");
+        l.settle();
+        if (!played) {
+            EXPECT_EQ(l.app->scene(), Scenes::practice);
+            continue;
+        }
+        ASSERT_EQ(l.app->scene(), Scenes::questions);
+        const auto& q =
+            dynamic_cast<appdata::questions::QuestionScene&>(*l.app->rt().scenes.find(Scenes::questions));
+        EXPECT_EQ(q.playOrder().size(), 10u);
+        std::set<int> rounds;
+        for (const auto& question : q.playOrder()) {
+            EXPECT_TRUE(question.topic == "transport" || question.topic == "site") << question.topic;
+            rounds.insert(question.round);
+        }
+        EXPECT_GT(rounds.size(), 1u) << "drawn from one round only";
+        EXPECT_TRUE(l.app->showsText("Question 1/10"));
+        EXPECT_FALSE(l.state().has("score_1"));  // practice leaves the game alone
     }
 }
 
