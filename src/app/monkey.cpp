@@ -659,7 +659,8 @@ const char* describe(MonkeyStart start) {
         case MonkeyStart::Unlocked:
             return "fresh, the three mini-games unlocked";
         case MonkeyStart::Played:
-            return "fresh, the three mini-games unlocked and three games on the scoreboard";
+            return "fresh, the three mini-games unlocked and three games on the scoreboard and in the "
+                   "history";
         case MonkeyStart::Fresh:
             break;
     }
@@ -677,6 +678,22 @@ bool prepareMonkeyDocuments(const std::filesystem::path& documents, MonkeyStart 
                                                      {{"score", 59}, {"time", "06:40"}, {"stars", 3}},
                                                      {{"score", 27}, {"time", "09:05"}, {"stars", 0.5}}})) &&
              ok;
+    // The same three games in the history, so the Progress view and the weak topics open too.
+    if (start == MonkeyStart::Played) {
+        nlohmann::json history = nlohmann::json::array();
+        for (const auto& [date, score] :
+             {std::pair{"2024-03-01T09:00:00", 27}, std::pair{"2024-03-02T09:00:00", 59},
+              std::pair{"2024-03-04T09:00:00", 86}})
+            history.push_back({{"date", date},
+                               {"score", score},
+                               {"time", "05:00"},
+                               {"stars", 3},
+                               {"topics",
+                                {{"site", {{"asked", 4}, {"right", score / 30}}},
+                                 {"transport", {{"asked", 4}, {"right", 4 - score / 30}}},
+                                 {"analysis", {{"asked", 4}, {"right", 2}}}}}});
+        ok = files::writeJson(documents / "history.json", history) && ok;
+    }
     return ok;
 }
 

@@ -12,10 +12,12 @@
 #include "appdata/main/minigames/mix_sample.hpp"
 #include "appdata/main/minigames/take_a_sample.hpp"
 #include "appdata/main/practice/main.hpp"
+#include "appdata/main/progress/main.hpp"
 #include "appdata/main/questions/interim.hpp"
 #include "appdata/main/questions/main.hpp"
 #include "appdata/main/results/main.hpp"
 #include "appdata/main/results/overall.hpp"
+#include "appdata/main/review/main.hpp"
 #include "appdata/main/scoreboard/main.hpp"
 #include "appdata/main/settings/main.hpp"
 #include "appdata/main/videos/main.hpp"
@@ -57,6 +59,8 @@ void registerScenes(AppContext& ctx) {
     add<course_material::ContentScene>(ctx, s.courseContent);
     add<course_material::DownloadScene>(ctx, s.cmDownload);
     add<videos::VideosScene>(ctx, s.videos);
+    add<review::ReviewScene>(ctx, s.review);
+    add<progress::ProgressScene>(ctx, s.progress);
 }
 
 }  // namespace oxyra::appdata

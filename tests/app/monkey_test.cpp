@@ -15,6 +15,7 @@
 
 #include "app/cli.hpp"
 #include "app/monkey.hpp"
+#include "appdata/common/history.hpp"
 #include "support/app_harness.hpp"
 
 namespace oxyra::testing {
@@ -79,7 +80,7 @@ TEST(Monkey, ReachesEveryRegisteredScene) {
         all.insert(mine.begin(), mine.end());
         registered = r.registered;
     }
-    ASSERT_EQ(registered.size(), 17u);  // the scenes of src/appdata/scenes.cpp
+    ASSERT_EQ(registered.size(), 19u);  // the scenes of src/appdata/scenes.cpp
     for (const auto& id : registered) EXPECT_TRUE(all.count(id)) << "no seed reached " << id;
     // Nothing but registered scenes ever comes on screen.
     for (const auto& id : all)
@@ -129,6 +130,11 @@ TEST(Monkey, StartingDocumentsBySeed) {
     const auto scores = files::readJson(dir / "played" / "scores.json");
     ASSERT_TRUE(scores && scores->is_array());
     EXPECT_EQ(scores->size(), 3u);
+    // The history the Progress view and the weak topics read: every entry sound.
+    const auto history = files::readJson(dir / "played" / "history.json");
+    ASSERT_TRUE(history && history->is_array());
+    EXPECT_EQ(history->size(), 3u);
+    for (const auto& e : *history) EXPECT_TRUE(appdata::history::readEntry(e)) << e.dump();
 }
 
 // ---- the command line ------------------------------------------------------------------
@@ -155,7 +161,7 @@ TEST(MonkeyCli, RunsAndPrintsTheScenesReached) {
                          "the scoreboard"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("of 17 registered"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("of 19 registered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("appdata.menus.main_menu"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("events: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(seed 2)"), std::string::npos) << r.out;

@@ -76,7 +76,7 @@ public:
     [[nodiscard]] std::vector<RowView> rows() {
         Scene* s = app->rt().scenes.find(kPractice);
         if (!s) return {};
-        std::vector<RowView> out(3);
+        std::vector<RowView> out(4);
         std::size_t icons = 0;
         for (const auto& n : s->view().children()) {
             if (auto b = std::dynamic_pointer_cast<Button>(n)) out.at(std::stoul(b->id) - 1).button = b;
@@ -113,7 +113,7 @@ TEST(Practice, RowsFollowTheSavedFile) {
         p.registerGames({0, 1, 2});
         p.open();
         const auto rows = p.rows();
-        ASSERT_EQ(rows.size(), 3u);
+        ASSERT_EQ(rows.size(), 4u);
         for (std::size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE("row " + std::to_string(i + 1));
             const RowView& r = rows[i];
@@ -250,7 +250,7 @@ TEST(Practice, DrawsOnlyBuiltPicturesAndFitsTheScreen) {
             p.app->dump();
             const float barH = ctx.globals.navigationBar->height();
             const auto rows = p.rows();
-            for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
                 const Bounds b = rows[i].button->contentBounds();
                 EXPECT_FLOAT_EQ(b.xMin, 10);
                 EXPECT_FLOAT_EQ(b.yMin, barH + 10 + 77 * static_cast<float>(i));

@@ -44,7 +44,10 @@ const std::vector<std::string> kTokenKeys = {
     "RUB_GOOD_SLOW",     "RUB_POOR_FAST",   "RUB_POOR_SLOW",      "RUINED_TOO_FAST",
     "RUINED_TOO_SLOW",   "SAMPLE_BEST",     "SAMPLE_GOOD",        "SAMPLE_POOR",
     "SET_PLUNGER",       "TAP_BUBBLES",     "TAP_TO_TAKE_SAMPLE", "TILT_BEST",
-    "TILT_FAST",         "TILT_SLOW",       "TILT_TO_PUNCTURE",   "VIDEO_X"};
+    "TILT_FAST",         "TILT_SLOW",       "TILT_TO_PUNCTURE",   "VIDEO_X",
+    // the question topics
+    "appdata.topic.site", "appdata.topic.devices", "appdata.topic.air_mixing", "appdata.topic.transport",
+    "appdata.topic.patient", "appdata.topic.analysis"};
 
 // Keys that are the English text itself: the eight other languages and no english field.
 const std::vector<std::string> kTextKeys = {
@@ -58,6 +61,7 @@ const std::vector<std::string> kTextKeys = {
     "Question",
     "Time", "Time's up!", "Mins", "degrees", "Excellent",
     "Good", "Poor", "Locked", "Next Round", "Play Again", "Practice Menu", "Practice Results",
+    "Review Answers", "No answer", "Progress", "Weak Topics",
     "Overall Scores", "Overall Results", "Certificate", "Certificate Saved", "My Certificate", "Email Certificate",
     "Enter your name here", "Please enter your name for the certificate", "Vandra Oxyra App Certificate",
     "Sample Taking", "Sample Mixing", "Sample Delivery", "Hospital Maze!",
@@ -398,7 +402,7 @@ TEST(TranslationTable, HoldsEveryKeyInEveryLanguage) {
 
     std::set<std::string> known(kTokenKeys.begin(), kTokenKeys.end());
     known.insert(kTextKeys.begin(), kTextKeys.end());
-    ASSERT_EQ(known.size(), 142u);
+    ASSERT_EQ(known.size(), 152u);
     for (const auto& [key, entry] : lookup.items()) {
         EXPECT_TRUE(known.count(key))
             << "unexpected key \"" << key << "\" (a misspelt key is never looked up)";

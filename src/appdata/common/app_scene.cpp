@@ -13,6 +13,8 @@ void AppScene::entered(const Params& params) {
     if (b.corner == BarState::Corner::Settings) navigationBar.addSettingsBtn();
     if (b.corner == BarState::Corner::Download) navigationBar.addDownloadBtn();
     shownCorner_ = b.corner;
+    if (b.link) navigationBar.addLinkBtn(b.link->label, b.link->onRelease);
+    shownLink_ = b.link.has_value();
     if (lastSceneRule() == LastSceneRule::RemoveLast)
         applyLastSceneRule(ctx, id_);
     else
@@ -26,6 +28,8 @@ void AppScene::exiting() {
     if (shownCorner_ == BarState::Corner::Settings) navigationBar.removeSettingsBtn();
     if (shownCorner_ == BarState::Corner::Download) navigationBar.removeDownloadBtn();
     shownCorner_ = BarState::Corner::None;
+    if (shownLink_) navigationBar.removeLinkBtn();
+    shownLink_ = false;
 }
 
 }  // namespace oxyra::appdata

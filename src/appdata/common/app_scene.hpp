@@ -4,8 +4,10 @@
 //
 // When the scene has entered, the base applies, in this order: the bar's title
 // (and its size), the back button (target and label), the corner button, the
-// lastScene rule; then it calls onEntered(). When the scene begins to leave, it
-// calls onExiting(), then takes its corner button away again.
+// link button, the lastScene rule; then it calls onEntered(). When the scene
+// begins to leave, it calls onExiting(), then takes its corner and link
+// buttons away again.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,12 @@
 #include "platform/scene/scene.hpp"
 
 namespace oxyra::appdata {
+
+/// A labelled button at the right of the bar, for a second view of a scene.
+struct BarLink {
+    std::string label;                ///< translation key
+    std::function<bool()> onRelease;  ///< false: it could not leave, the button stays usable
+};
 
 /// The navigation bar's state that a scene declares.
 struct BarState {
@@ -22,6 +30,7 @@ struct BarState {
     std::optional<std::string> backTarget = {};  ///< a scene identifier: the back button leads there
     std::string backLabel = "Back";              ///< translation key
     Corner corner = Corner::None;
+    std::optional<BarLink> link = {};  ///< taken away again when the scene leaves
 };
 
 /// How the scene applies the lastScene rule once it has entered.
@@ -53,6 +62,7 @@ protected:
 private:
     std::string id_;
     BarState::Corner shownCorner_ = BarState::Corner::None;
+    bool shownLink_ = false;
 };
 
 }  // namespace oxyra::appdata

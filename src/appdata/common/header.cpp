@@ -69,6 +69,27 @@ NavigationBar::NavigationBar(AppContext& ctx) : ctx_(ctx) {
     using S = etc::config::AppConfig::Scenes;
     settings_ = corner("images/common/header/buttons/settings.png", S::settings);
     download_ = corner("images/common/header/buttons/download.png", S::cmDownload);
+
+    // As wide as the back button, so the title's room between them stays the same.
+    linkGroup_ = d.newGroup(bar_.get());
+    link_ = rt.widgets.newButton(linkGroup_.get(), {.defaultFile = "images/common/header/buttons/button.png",
+                                                    .overFile = "images/common/header/buttons/button_over.png",
+                                                    .width = 70,
+                                                    .height = 30});
+    link_->xScale = -1;  // the back button's arrow, pointing onwards
+    link_->x = W - 5 - 35, link_->y = 8 + 15;
+    link_->setEnabled(false);
+    link_->setOnRelease([this](const TouchEvent&) {
+        if (!linkAction_) return;
+        link_->setEnabled(false);  // one press, one scene change
+        if (!linkAction_()) link_->setEnabled(true);
+    });
+    // Two lines fit in the button: long labels wrap rather than run out of it.
+    linkLabel_ = d.newText(linkGroup_.get(), {"", fonts.imagoBoo, fonts.sizes.titlebarBackBtn - 1, 60,
+                                              TextAlign::Center},
+                           Color{1, 1, 1});
+    linkLabel_->x = W - 43, linkLabel_->y = 22;
+    linkGroup_->isVisible = false;
     bar_->isVisible = false;
 }
 
@@ -152,5 +173,20 @@ void NavigationBar::addSettingsBtn() { showCornerButton(*settings_, settingsFade
 void NavigationBar::removeSettingsBtn() { hideCornerButton(*settings_, settingsFade_); }
 void NavigationBar::addDownloadBtn() { showCornerButton(*download_, downloadFade_); }
 void NavigationBar::removeDownloadBtn() { hideCornerButton(*download_, downloadFade_); }
+
+void NavigationBar::addLinkBtn(const std::string& label, std::function<bool()> onRelease) {
+    linkLabel_->setText(helper::L(ctx_, label));
+    linkAction_ = std::move(onRelease);
+    linkFade_.cancel();
+    linkGroup_->isVisible = true;
+    linkGroup_->alpha = 1;
+    link_->setEnabled(true);
+}
+
+void NavigationBar::removeLinkBtn() {
+    link_->setEnabled(false);
+    linkAction_ = nullptr;
+    fade(linkGroup_, linkFade_, 0);
+}
 
 }  // namespace oxyra::appdata::header

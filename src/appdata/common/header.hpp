@@ -5,6 +5,7 @@
 // app_scene.hpp) or drive it through the operations below, and its three
 // buttons change scene by themselves. It outlives every scene, so its own
 // fades are held by the bar, never by a scene.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,12 @@ public:
     void removeSettingsBtn();
     void addDownloadBtn();
     void removeDownloadBtn();
+    /// The link button at the right: the back button's shape turned to point
+    /// right, labelled with the translation of `label`; `onRelease` runs when
+    /// it is pressed, and the button stays disabled unless it returns false.
+    void addLinkBtn(const std::string& label, std::function<bool()> onRelease);
+    /// Disables the link button and fades it out over 250 ms.
+    void removeLinkBtn();
 
     /// The bar's height (its background): 44 on the iphone classes, 47 on iPad.
     [[nodiscard]] float height() const { return height_; }
@@ -47,6 +54,7 @@ public:
     [[nodiscard]] const std::shared_ptr<Button>& backButton() const { return back_; }
     [[nodiscard]] const std::shared_ptr<Button>& settingsButton() const { return settings_; }
     [[nodiscard]] const std::shared_ptr<Button>& downloadButton() const { return download_; }
+    [[nodiscard]] const GroupPtr& linkGroup() const { return linkGroup_; }
     [[nodiscard]] const std::shared_ptr<Text>& title() const { return title_; }
     [[nodiscard]] const GroupPtr& backGroup() const { return backGroup_; }
     [[nodiscard]] const std::string& backTarget() const { return backTarget_; }
@@ -63,14 +71,15 @@ private:
     void hideCornerButton(Button& b, ScopedHandle& fadeHandle);
 
     AppContext& ctx_;
-    GroupPtr bar_, backGroup_;
+    GroupPtr bar_, backGroup_, linkGroup_;
     std::shared_ptr<Image> background_;
-    std::shared_ptr<Button> back_, settings_, download_;
-    std::shared_ptr<Text> backLabel_, title_;
+    std::shared_ptr<Button> back_, settings_, download_, link_;
+    std::shared_ptr<Text> backLabel_, title_, linkLabel_;
+    std::function<bool()> linkAction_;
     std::string backTarget_;
     float height_ = 44;
     bool shown_ = false;
-    ScopedHandle slide_, backFade_, titleFade_, settingsFade_, downloadFade_;
+    ScopedHandle slide_, backFade_, titleFade_, settingsFade_, downloadFade_, linkFade_;
 };
 
 /// Creates the bar, hidden, on the stage.

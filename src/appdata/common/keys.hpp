@@ -7,6 +7,8 @@ namespace oxyra::appdata::keys {
 inline constexpr const char* lastScene = "lastScene";
 inline constexpr const char* currRound = "currRound";
 inline constexpr const char* lastGameScores = "last_game_scores";
+/// The questions asked and answered in the running game, in order (answer_log).
+inline constexpr const char* answered = "answered";
 
 /// "score_" + n: right answers of question round n.
 inline std::string score(int round) { return "score_" + std::to_string(round); }

@@ -1,5 +1,6 @@
 #include "appdata/menus/main_menu.hpp"
 
+#include "appdata/common/answer_log.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
 #include "appdata/common/keys.hpp"
@@ -114,7 +115,10 @@ void MainMenu::select(std::size_t i) {
     if (selected_) return;
     selected_ = true;
     setRowsEnabled(false);
-    if (entries_[i].name == std::string("play")) ctx.gamestate.set(keys::currRound, 1);
+    if (entries_[i].name == std::string("play")) {
+        ctx.gamestate.set(keys::currRound, 1);
+        answer_log::clear(ctx);  // a new game: the last one's answers are not reviewed with it
+    }
     if (!rt().scenes.gotoScene(entries_[i].target,
                                {ctx.app.transitions.scenes.default_,
                                 ctx.app.transitions.duration.sceneDefault, Params::object()})) {

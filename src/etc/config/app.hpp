@@ -41,6 +41,8 @@ struct AppConfig {
         static constexpr const char* certificate = "appdata.main.certificate.main";
         static constexpr const char* settings = "appdata.main.settings.main";
         static constexpr const char* cmDownload = "appdata.main.course_material.download";
+        static constexpr const char* review = "appdata.main.review.main";
+        static constexpr const char* progress = "appdata.main.progress.main";
     } scenes;
 
     /// Navigation-bar titles: translation keys.
@@ -91,6 +93,7 @@ struct AppConfig {
     struct Files {
         std::string unlockedMinigames = "unlockedMinigames.json";
         std::string scores = "scores.json";
+        std::string history = "history.json";
         std::string terms = "terms.json";
         std::string settings = "settings.json";
     } files;

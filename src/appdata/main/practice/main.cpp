@@ -3,6 +3,7 @@
 #include "appdata/common/game_records.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
+#include "appdata/common/history.hpp"
 
 namespace oxyra::appdata::practice {
 
@@ -21,11 +22,13 @@ void PracticeMenu::create(const Params&) {
     using S = etc::config::AppConfig::Scenes;
     entries_ = {{{"Sample Taking", S::minigameSample, kPlayIcon},
                  {"Sample Mixing", S::minigameMixing, kPlayIcon},
-                 {"Hospital Maze!", S::minigameMaze, kPlayIcon}}};
+                 {"Hospital Maze!", S::minigameMaze, kPlayIcon},
+                 {"Weak Topics", S::questions, kPlayIcon, false, true}}};
     // Read on every visit: the quiz may have unlocked a game since the last one.
     const std::vector<bool> unlocked = game_records::unlockedMinigames(ctx);
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        entries_[i].unlocked = i < unlocked.size() && unlocked[i];
+    for (std::size_t i = 0; i < unlocked.size() && i < entries_.size(); ++i)
+        entries_[i].unlocked = unlocked[i];
+    entries_[3].unlocked = !history::load(ctx).empty();
     helper::addBg(ctx, view(), 255);
     for (std::size_t i = 0; i < entries_.size(); ++i) buildRow(i);
 }
@@ -54,7 +57,7 @@ void PracticeMenu::buildRow(std::size_t i) {
     // Wrapped to the screen, so that a long translation stays readable.
     const float labelWidth = ctx.globals.W - labelLeft - kGap;
     r.label = d.newText(&view(),
-                        {helper::L(ctx, e.unlocked ? e.label : "Locked"), fonts.imagoBoo,
+                        {helper::L(ctx, e.unlocked || e.weakTopics ? e.label : "Locked"), fonts.imagoBoo,
                          fonts.sizes.title - 1, labelWidth, TextAlign::Left},
                         ctx.app.colours.black.color());
     r.label->id = std::to_string(position);
@@ -83,9 +86,10 @@ void PracticeMenu::select(std::size_t i) {
     selected_ = true;
     setRowsEnabled(false);
     const std::string& target = entries_[i].nextScene;
+    Params params = {{"practiceMode", true}, {"practiceScene", target}};
+    if (entries_[i].weakTopics) params["weakTopics"] = true;
     if (!rt().scenes.gotoScene(target, {ctx.app.transitions.scenes.default_,
-                                        ctx.app.transitions.duration.sceneDefault,
-                                        {{"practiceMode", true}, {"practiceScene", target}}})) {
+                                        ctx.app.transitions.duration.sceneDefault, std::move(params)})) {
         // Nothing else is on its way: the menu must stay usable.
         ctx.log("Practice menu: cannot open " + target);
         selected_ = false;

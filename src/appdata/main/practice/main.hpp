@@ -1,7 +1,8 @@
 #pragma once
 // The practice menu, "appdata.main.practice.main": the three mini-games in
 // game order; each one the quiz has unlocked opens in practice mode, the others
-// are shown locked.
+// are shown locked. Under them "Weak Topics", a question round on the weakest
+// topics, usable once history.json holds a game.
 #include <array>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ private:
         std::string nextScene;  ///< the game it opens
         const char* icon;
         bool unlocked = false;
+        bool weakTopics = false;  ///< the question round, not a mini-game
     };
     struct Row {
         std::shared_ptr<Button> button;
@@ -41,8 +43,8 @@ private:
     void select(std::size_t i);
     void setRowsEnabled(bool on);
 
-    std::array<Entry, 3> entries_;
-    std::array<Row, 3> rows_;
+    std::array<Entry, 4> entries_;
+    std::array<Row, 4> rows_;
     bool selected_ = false;  // one choice opens one game
 };
 

@@ -1,11 +1,14 @@
 #include "appdata/main/questions/main.hpp"
 
+#include "appdata/common/answer_log.hpp"
 #include "appdata/common/events.hpp"
 #include "appdata/common/game_records.hpp"
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
+#include "appdata/common/history.hpp"
 #include "appdata/common/keys.hpp"
 #include "appdata/main/questions/time_up_banner.hpp"
+#include "appdata/main/questions/weak_topics.hpp"
 
 namespace oxyra::appdata::questions {
 
@@ -18,8 +21,9 @@ constexpr double kFeedbackDelay = 750;
 
 // ---- building ----------------------------------------------------------------
 
-void QuestionScene::create(const Params&) {
+void QuestionScene::create(const Params& params) {
     helper::addBg(ctx, view(), 255);
+    weak_ = param<bool>(params, "weakTopics", false);
     const nlohmann::json round = ctx.gamestate.get(keys::currRound, 1);
     n_ = round.is_number_integer() ? std::clamp(round.get<int>(), 1, ctx.app.totalMinigames) : 1;
     const auto total = ctx.app.totalQuestionsPerRound.find("round_" + std::to_string(n_));
@@ -29,8 +33,12 @@ void QuestionScene::create(const Params&) {
     // round draws from the clock, as a phone would.
     if (!rt().random.pinned()) rt().random.seed(static_cast<std::uint64_t>(rt().clock.seconds()));
     const auto bank = ctx.modules.load("etc.config.questions.languages." + helper::getLanguage(ctx));
-    order_ = readRound(*bank, n_);
-    shuffleRound(order_, rt().random);
+    if (weak_) {
+        drawWeakTopicRound(*bank);
+    } else {
+        order_ = readRound(*bank, n_);
+        shuffleRound(order_, rt().random);
+    }
     if (static_cast<int>(order_.size()) < N_) {
         ctx.log("Question bank round " + std::to_string(n_) + " holds only " + std::to_string(order_.size()) +
                 " questions");
@@ -46,8 +54,20 @@ void QuestionScene::create(const Params&) {
         newTimeUpBanner(ctx, view(), 10 + s.questionW / 2, cardsTop_ + s.questionH / 2, s.questionW);
     buildPanel();
 
+    if (weak_) return;  // practice leaves the game's keys alone
     ctx.gamestate.set(keys::score(n_), 0);
     ctx.gamestate.set(keys::timeStart(n_), rt().clock.seconds());
+}
+
+void QuestionScene::drawWeakTopicRound(const nlohmann::json& bank) {
+    const std::vector<Question> all = wholeBank(bank, ctx.app.totalMinigames);
+    const std::vector<std::string> topics = weakTopics(history::recentShares(history::load(ctx)), all);
+    order_ = weakTopicRound(all, topics, rt().random);
+    N_ = static_cast<int>(kWeakTopicQuestions);
+    std::string names;
+    for (const auto& t : topics) names += (names.empty() ? "" : ", ") + t;
+    ctx.log("Weak topics: " + names);
+    answer_log::clear(ctx);  // the review after it shows this round alone
 }
 
 void QuestionScene::buildCards() {
@@ -90,7 +110,8 @@ std::string QuestionScene::titleFor(int k) const {
 }
 
 BarState QuestionScene::bar() const {
-    return {.title = titleFor(1), .backTarget = Scenes::mainMenu, .backLabel = "Quit"};
+    return {
+        .title = titleFor(1), .backTarget = weak_ ? Scenes::practice : Scenes::mainMenu, .backLabel = "Quit"};
 }
 
 void QuestionScene::setButtonsEnabled(bool on) {
@@ -144,12 +165,14 @@ void QuestionScene::choose(int slot) {
     if (!accepting_) return;
     AnswerCard& card = *answers_[static_cast<std::size_t>(slot - 1)];
     // The point counts at the release, before anything is shown.
-    if (card.isCorrect)
+    if (card.isCorrect && weak_) ++right_;
+    if (card.isCorrect && !weak_)
         ctx.gamestate.set(keys::score(n_), ctx.gamestate.get(keys::score(n_), 0).get<int>() + 1);
     accepting_ = false;
     setButtonsEnabled(false);
     countdown_->pause();
     chosen_ = slot;
+    logAnswer(slot);
     card.highlight->isVisible = true;
     turn(card.group, card.overlay, false, -1, [this, &card] {
         card.showBack(card.isCorrect);
@@ -186,11 +209,29 @@ void QuestionScene::dismissed() {
 void QuestionScene::timeUp() {
     if (!accepting_) return;  // only an open question can run out
     accepting_ = false;
+    logAnswer(0);
     // Without it the next question would turn in unannounced, and a tap meant
     // for the old one would answer a question not yet read. After the last
     // question it goes out with the scene.
     timeUpBanner_->isVisible = true;
     advance();
+}
+
+void QuestionScene::logAnswer(int slot) {
+    const Question& q = question(k_);
+    answer_log::AnsweredQuestion a;
+    a.round = q.round;
+    a.question = q.question;
+    a.feedback = q.incorrectFeedback;
+    a.topic = q.topic;
+    for (const Answer& answer : q.answers)
+        if (answer.isCorrect) a.right = answer.label;
+    if (slot > 0) {
+        const Answer& chosen = q.answers[static_cast<std::size_t>(slot - 1)];
+        a.chosen = chosen.label;
+        a.correct = chosen.isCorrect;
+    }
+    answer_log::add(ctx, a);
 }
 
 // ---- the next question -------------------------------------------------------------
@@ -244,6 +285,15 @@ void QuestionScene::rebuild() {
 
 void QuestionScene::roundOver() {
     accepting_ = false;
+    if (weak_) {
+        if (!rt().scenes.gotoScene(
+                Scenes::results,
+                {ctx.app.transitions.scenes.default_,
+                 ctx.app.transitions.duration.sceneDefault,
+                 {{"practiceMode", true}, {"weakTopics", true}, {"right", right_}, {"asked", N_}}}))
+            ctx.log("Questions: cannot open " + std::string(Scenes::results));
+        return;
+    }
     game_records::unlockMinigame(ctx, n_);
     if (!rt().scenes.gotoScene(Scenes::questionInterim, {ctx.app.transitions.scenes.default_,
                                                          ctx.app.transitions.duration.sceneDefault,

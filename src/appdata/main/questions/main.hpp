@@ -15,6 +15,11 @@
 //
 // Answer releases count only while open. "Quit" (the bar's back button)
 // leaves from any state; leaving cancels every pending step.
+//
+// With the parameter "weakTopics" it plays a weak-topic practice round
+// instead: up to ten questions from the weakest topics of history.json, from
+// every round of the bank. It then writes no game keys, unlocks nothing, and
+// ends on the practice results; "Quit" leads back to the practice menu.
 #include <array>
 #include <memory>
 #include <vector>
@@ -31,7 +36,7 @@ public:
     explicit QuestionScene(AppContext& context)
         : AppScene(context, etc::config::AppConfig::Scenes::questions) {}
 
-    void create(const Params&) override;
+    void create(const Params& params) override;
 
     /// For tests: the questions in play order, and the one on screen (from 1).
     [[nodiscard]] const std::vector<Question>& playOrder() const { return order_; }
@@ -63,13 +68,20 @@ private:
     void flipDone();
     void rebuild();
     void roundOver();
+    /// Adds question k_ to the answer log: `slot` chosen, 0 for a time-out.
+    void logAnswer(int slot);
     /// Turns a card group to `scale` on one axis in the flip time, darkening
     /// its overlay on the way; `halfway` runs when the card is edge-on.
     void turn(const GroupPtr& card, const std::shared_ptr<Rect>& overlay, bool vertical, float scale,
               std::function<void()> halfway);
     const Question& question(int k) const { return order_[static_cast<std::size_t>(k - 1)]; }
 
+    /// The weak-topic round's questions, from the history and the bank.
+    void drawWeakTopicRound(const nlohmann::json& bank);
+
     int n_ = 1, N_ = 0, k_ = 1;
+    bool weak_ = false;  ///< a weak-topic practice round
+    int right_ = 0;      ///< its right answers
     std::vector<Question> order_;
     bool accepting_ = false;
     int chosen_ = 0;  ///< slot 1..4, 0 for none

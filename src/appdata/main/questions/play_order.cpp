@@ -29,8 +29,9 @@ std::vector<Question> readRound(const nlohmann::json& bank, int round) {
     const nlohmann::json& list = bank[static_cast<std::size_t>(round - 1)];
     if (!list.is_array()) return out;
     for (const auto& q : list) {
-        Question question{
-            textOf(q, "question"), {}, textOf(q, "correctFeedback"), textOf(q, "incorrectFeedback")};
+        Question question{textOf(q, "question"),        {},
+                          textOf(q, "correctFeedback"), textOf(q, "incorrectFeedback"),
+                          textOf(q, "topic"),           round};
         if (q.is_object() && q.contains("answers") && q["answers"].is_array()) {
             const auto& answers = q["answers"];
             for (std::size_t i = 0; i < 4 && i < answers.size(); ++i) {

@@ -20,6 +20,8 @@ struct Question {
     std::string question;
     std::array<Answer, 4> answers;
     std::string correctFeedback, incorrectFeedback;
+    std::string topic;  ///< "" when the bank gives none
+    int round = 0;      ///< the bank round it comes from (from 1)
 };
 
 /// Round `round` (from 1) of a bank module. Members that are missing or of

@@ -3,7 +3,9 @@
 // with the round's score, percentage, time and mini-game stars, and leads to
 // the next round; after the last round it makes the game's totals, saves them
 // to the scoreboard and leads to the overall results alone. After a practice
-// run it shows a verdict on the mini-game and leads back to the practice menu.
+// run it shows a verdict on the mini-game and leads back to the practice menu;
+// after a weak-topic practice round (parameters "weakTopics", "right",
+// "asked") it shows the round's score and saves nothing.
 #include <memory>
 #include <string>
 
@@ -35,6 +37,8 @@ private:
     bool nextRound();
 
     bool practice_ = false;
+    bool weak_ = false;
+    bool gaugeStarted_ = false;  // a return from the review finds it run
     int round_ = 1;
     std::unique_ptr<ScoreFrame> frame_;
 };

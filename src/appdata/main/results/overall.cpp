@@ -35,9 +35,13 @@ void OverallScene::create(const Params&) {
     });
 }
 
-BarState OverallScene::bar() const { return {.title = ctx.app.titles.resultsOverall}; }
+BarState OverallScene::bar() const {
+    return {.title = ctx.app.titles.resultsOverall, .link = reviewLink(ctx, id(), 0)};
+}
 
 void OverallScene::onEntered(const Params&) {
+    if (gaugeStarted_) return;
+    gaugeStarted_ = true;
     frame_->runGauge(lifetime(), [this] { frame_->setButtonsEnabled(true); });
 }
 

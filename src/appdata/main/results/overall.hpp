@@ -28,6 +28,7 @@ private:
     using AppConfig = etc::config::AppConfig;
 
     std::unique_ptr<ScoreFrame> frame_;
+    bool gaugeStarted_ = false;  // a return from the review finds it run
 };
 
 }  // namespace oxyra::appdata::results

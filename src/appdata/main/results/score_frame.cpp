@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "appdata/common/answer_log.hpp"
 #include "appdata/common/helper.hpp"
 
 namespace oxyra::appdata::results {
@@ -21,6 +22,17 @@ bool leaveTo(AppContext& ctx, const std::string& scene, GotoOptions options) {
     if (ctx.rt.scenes.gotoScene(scene, std::move(options))) return true;
     ctx.log("Results: cannot open " + scene);
     return false;
+}
+
+std::optional<BarLink> reviewLink(AppContext& ctx, const std::string& from, int round) {
+    if (answer_log::missed(ctx, round).empty()) return std::nullopt;
+    return BarLink{
+        "Review Answers", [&ctx, from, round] {
+            const auto& tr = ctx.app.transitions;
+            return leaveTo(
+                ctx, etc::config::AppConfig::Scenes::review,
+                {tr.scenes.default_, tr.duration.sceneDefault, {{"from", from}, {"round", round}}});
+        }};
 }
 
 std::string ScoreFrame::headerPicture(const AppContext& ctx, const std::string& name) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "appdata/app_context.hpp"
+#include "appdata/common/app_scene.hpp"
 #include "appdata/common/star_row.hpp"
 #include "platform/widgets/button.hpp"
 
@@ -35,6 +36,11 @@ struct FrameContent {
 
 /// Goes to the scene; when it cannot be shown, logs so and returns false.
 bool leaveTo(AppContext& ctx, const std::string& scene, GotoOptions options);
+
+/// The bar's "Review Answers" button of a results scene `from`, opening the
+/// review of round `round` (0: the whole game); nothing when no question of
+/// it was missed.
+std::optional<BarLink> reviewLink(AppContext& ctx, const std::string& from, int round);
 
 class ScoreFrame {
 public:

@@ -5,6 +5,7 @@
 
 #include "appdata/common/header.hpp"
 #include "appdata/common/helper.hpp"
+#include "appdata/common/history.hpp"
 #include "appdata/common/star_row.hpp"
 
 namespace oxyra::appdata::scoreboard {
@@ -32,6 +33,7 @@ void ScoreboardScene::create(const Params&) {
     const float rowH = helper::isTall(ctx) ? 42 : 33;
     const float spacing = rowH + (helper::isTall(ctx) ? 5 : 4);
     float middle = ctx.globals.navigationBar->height() + kBelowBar + rowH / 2;
+    hasHistory_ = !history::load(ctx).empty();
     int place = 1;
     for (const auto& e : game_records::readScoreboard(ctx)) {
         buildRow(place++, e, middle);
@@ -81,7 +83,15 @@ void ScoreboardScene::buildRow(int place, const game_records::ScoreEntry& e, flo
 
 BarState ScoreboardScene::bar() const {
     const float size = ctx.globals.LANGUAGE == "italian" ? 16 : ctx.app.fonts.sizes.titlebarTitle;
-    return {.title = ctx.app.titles.scoreboard, .titleSize = size, .backTarget = AppConfig::Scenes::mainMenu};
+    BarState b{
+        .title = ctx.app.titles.scoreboard, .titleSize = size, .backTarget = AppConfig::Scenes::mainMenu};
+    if (hasHistory_)
+        b.link = BarLink{"Progress", [this] {
+                             return ctx.rt.scenes.gotoScene(AppConfig::Scenes::progress,
+                                                            {ctx.app.transitions.scenes.default_,
+                                                             ctx.app.transitions.duration.sceneDefault});
+                         }};
+    return b;
 }
 
 void ScoreboardScene::onExiting() { ctx.globals.navigationBar->fadeTitle(); }

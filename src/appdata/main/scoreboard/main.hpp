@@ -1,7 +1,8 @@
 #pragma once
 // The scoreboard, "appdata.main.scoreboard.main": the best finished games of
 // scores.json, one row each, best first (place, total time, percentage,
-// mini-game stars). It offers nothing but the way back to the main menu.
+// mini-game stars). Its bar leads back to the main menu and, once a game is
+// in history.json, on to the Progress view.
 #include <vector>
 
 #include "appdata/common/app_scene.hpp"
@@ -27,6 +28,7 @@ private:
     void buildRow(int place, const game_records::ScoreEntry& entry, float middle);
 
     std::vector<GroupPtr> rows_;
+    bool hasHistory_ = false;  // the Progress view has a game to show
 };
 
 }  // namespace oxyra::appdata::scoreboard
