@@ -25,6 +25,9 @@ PixelRect PixelRect::intersected(const PixelRect& o) const {
 
 PixelRect pixelsCovering(const Bounds& b) {
     if (b.empty) return {};
+    // Bounds that are not numbers (a transform gone bad) name no pixel:
+    // left out rather than cast to int, which is undefined.
+    if (!std::isfinite(b.xMin + b.yMin + b.xMax + b.yMax)) return {};
     // Far off-screen nodes (a scene parked beyond the edge) stay in int range.
     auto lo = [](float v) { return static_cast<int>(std::clamp(std::floor(v), -1e8f, 1e8f)); };
     auto hi = [](float v) { return static_cast<int>(std::clamp(std::ceil(v), -1e8f, 1e8f)); };

@@ -6,6 +6,7 @@
 // goes unseen shows as a differing pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -192,6 +193,14 @@ TEST(MergeRects, CoversEveryBoxInAtMostTheGivenNumber) {
             EXPECT_TRUE(covered) << r.x0 << "," << r.y0;
         }
     }
+}
+
+TEST(PixelsCovering, RoundsOutwardsAndNamesNoPixelForBoundsThatAreNotNumbers) {
+    EXPECT_EQ(pixelsCovering(Bounds{1.5f, -0.5f, 3.0f, 2.2f, false}), (PixelRect{1, -1, 3, 3}));
+    EXPECT_TRUE(pixelsCovering(Bounds{}).empty());
+    EXPECT_TRUE(pixelsCovering(Bounds{0, 0, std::nanf(""), 5, false}).empty());
+    const PixelRect far = pixelsCovering(Bounds{-1e30f, 0, 1e30f, 1, false});
+    EXPECT_EQ(far.intersected(PixelRect{0, 0, 10, 10}), (PixelRect{0, 0, 10, 1})) << "clamped, still covering";
 }
 
 }  // namespace
