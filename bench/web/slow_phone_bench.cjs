@@ -9,7 +9,9 @@
 // Two counts over the same span, read in the page each display frame: the
 // frames the app drew (Module.oxyraFramesDrawn) and the display frames the
 // page got (requestAnimationFrame, the yardstick: what the browser could
-// show). A build without the counter reports the display frames alone.
+// show). A build without the counter reports the display frames alone. The
+// still main menu after the animation, where nothing is drawn, gives the
+// display frames a page that does nothing gets on the same machine.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -80,6 +82,8 @@ async function once(browser) {
   const canvas = await page.evaluate(() => [document.getElementById('canvas').width,
                                             document.getElementById('canvas').height]);
   const entry = await rates(page, first + 100, first + 1500);
+  // The menu still, nothing drawn: the display frames a page doing nothing gets.
+  const still = await rates(page, first + 1800, first + 2500);
   // The maze, the ball rolling as the phone tilts.
   await page.touchscreen.tap(...AT.practice);
   await sleep(2500);
@@ -100,7 +104,7 @@ async function once(browser) {
   const t1 = await page.evaluate(() => performance.now());
   const maze = await rates(page, t0, t1);
   await page.close();
-  return { canvas, entry, maze };
+  return { canvas, entry, maze, still };
 }
 
 async function main() {
@@ -124,7 +128,7 @@ async function main() {
     return v.some((x) => x === null) ? null : median(v);
   };
   console.log(`slow phone: CPU slowed ${RATE} times, canvas ${all[0].canvas.join(' x ')}, ${runs} runs`);
-  for (const [name, key] of [['main menu entry animation', 'entry'], ['maze', 'maze']]) {
+  for (const [name, key] of [['main menu entry animation', 'entry'], ['maze', 'maze'], ['still main menu', 'still']]) {
     console.log(`${name}: frames drawn ${fmt(med((r) => r[key].drawn))} a second, ` +
                 `display frames ${fmt(med((r) => r[key].display))} a second (medians; goal >= 55 drawn); ` +
                 `runs: ${all.map((r) => fmt(r[key].drawn) + '/' + fmt(r[key].display)).join(', ')}`);
