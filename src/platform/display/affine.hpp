@@ -35,6 +35,7 @@ struct Affine {
         out = {d * id, -b * id, -c * id, a * id, (c * ty - d * tx) * id, (b * tx - a * ty) * id};
         return true;
     }
+    friend bool operator==(const Affine&, const Affine&) = default;
 };
 
 /// An axis-aligned box in some coordinate space.

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] const TextStyle& style() const { return style_; }
     void setText(std::string t);
     void setStyle(TextStyle s);
+    /// What determines the laid-out pixels (textCacheKey of the style).
+    [[nodiscard]] const std::string& cacheKey() const { return key_; }
 
     Color color;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/display/rect.hpp"
@@ -196,6 +197,67 @@ TEST(Window, ATapIsTimedByWhenItsTouchesArrived) {
     push(mouseButton(SDL_MOUSEBUTTONUP, 160, 240));
     ASSERT_TRUE(window->step());
     EXPECT_EQ(taps, before) << "a long press is no tap";
+    window->end();
+}
+
+/// The frames the dummy driver saved in `dir`, oldest first.
+std::vector<fs::path> savedFrames(const fs::path& dir) {
+    std::vector<fs::path> frames;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".bmp") frames.push_back(e.path());
+    std::sort(frames.begin(), frames.end(), [](const fs::path& a, const fs::path& b) {
+        return fs::last_write_time(a) < fs::last_write_time(b) ||
+               (fs::last_write_time(a) == fs::last_write_time(b) && a.string().size() < b.string().size()) ||
+               (fs::last_write_time(a) == fs::last_write_time(b) && a.string().size() == b.string().size() && a < b);
+    });
+    return frames;
+}
+
+/// The colour (0xRRGGBB) of one pixel of a saved frame.
+Uint32 savedPixel(const fs::path& frame, int x, int y) {
+    SDL_Surface* shown = SDL_LoadBMP(frame.c_str());
+    if (!shown) return 0xDEADBEEF;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0);
+    const Uint32 px = static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x] & 0xFFFFFF;
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(shown);
+    return px;
+}
+
+TEST(Window, AFrameThatChangesNothingIsNotShownAndAChangeIsShownOverTheLast) {
+    ScratchDir dir;
+    DummyVideo video(dir.path());
+    std::string error;
+    auto window =
+        Window::open({.title = "test", .pixelWidth = 320, .pixelHeight = 480, .fixedPixels = true}, error);
+    ASSERT_NE(window, nullptr) << error;
+    RuntimeOptions o = headlessOptions(dir);
+    o.launch.pixelWidth = 320, o.launch.pixelHeight = 480;
+    Runtime rt(std::move(o));
+    std::shared_ptr<Rect> box;
+    window->begin(rt, [&] {
+        rt.display.newRect(&rt.stage.root(), 160, 240, 320, 480, Color{1, 1, 1});
+        box = rt.display.newRect(&rt.stage.root(), 50, 50, 40, 40, Color{1, 0, 0});
+    });
+    ASSERT_TRUE(window->step());
+    ASSERT_EQ(savedFrames(dir.path()).size(), 1u);
+
+    // The pointer passes over the window: input, but nothing on screen moves.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 200, motion.motion.y = 300;
+    push(motion);
+    ASSERT_TRUE(window->step());
+    EXPECT_EQ(savedFrames(dir.path()).size(), 1u) << "a frame that changes nothing is not shown";
+
+    box->x = 250;  // as a listener of that input would move it
+    push(motion);
+    ASSERT_TRUE(window->step());
+    const auto frames = savedFrames(dir.path());
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(savedPixel(frames[1], 250, 50), 0xFF0000u) << "the box where it went";
+    EXPECT_EQ(savedPixel(frames[1], 50, 50), 0xFFFFFFu) << "and the background where it was";
+    EXPECT_EQ(savedPixel(frames[1], 160, 400), 0xFFFFFFu) << "the rest of the last frame kept";
     window->end();
 }
 

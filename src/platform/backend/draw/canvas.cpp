@@ -87,6 +87,24 @@ void Canvas::clear(Color c) {
     }
 }
 
+void Canvas::clearClip(Color c) {
+    const SDL_Color col = toSdl(c, 1);
+    if (renderer_) {
+        // SDL_RenderClear ignores the clip; a fill keeps to it.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, 255);
+        SDL_RenderFillRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    } else if (target_) {
+        SDL_Rect area = clip_.value_or(SDL_Rect{0, 0, target_->w, target_->h});
+        SDL_FillRect(target_, &area, SDL_MapRGBA(target_->format, col.r, col.g, col.b, 255));
+    }
+}
+
+void Canvas::keepText(const std::string& key) {
+    if (auto it = texts_.find(key); it != texts_.end()) it->second.lastUsed = frame_;
+}
+
 SDL_Surface* Canvas::renderOffscreen(int w, int h, const std::function<void()>& draw) {
     const auto savedClip = clip_;
     clip_.reset();

@@ -46,6 +46,13 @@ public:
 
     /// Paints the whole target opaque.
     void clear(Color c);
+    /// Paints opaque only what the clip in force lets through (the whole
+    /// target without one): a part of the screen about to be redrawn.
+    void clearClip(Color c);
+    /// A picture or a text still on screen although this frame did not draw
+    /// it (the part redrawn lay elsewhere): its cached pixels stay as if drawn.
+    void keepPicture(const std::string& path, BaseDir base) { pictures_.find(base, path); }
+    void keepText(const std::string& key);
     /// Runs `draw` into a fresh transparent target of w x h pixels and returns
     /// it (straight alpha; the caller frees it), or null. Pictures and texts
     /// it alone decoded are freed with it: a snapshot is taken once, and the

@@ -140,9 +140,12 @@ void solve(double a, double k, double lo, double hi, double& xLo, double& xHi) {
     xHi = std::min(xHi, x2);
 }
 
-/// Calls span(y, x0, x1, u, v, du, dv) for each row of pixels whose centres
-/// fall inside the box [0,w]x[0,h] mapped by m; u, v are the box coordinates
-/// of pixel x0's centre.
+/// Calls span(y, x0, x1, xs, u, v, du, dv) for each row of pixels whose
+/// centres fall inside the box [0,w]x[0,h] mapped by m and inside the clip;
+/// xs is where the row would start on the target without the clip, and u, v
+/// are the box coordinates of pixel xs's centre. Stepping from xs, never from
+/// the clip's edge, gives every pixel the same texel whatever the clip: a part
+/// of the screen redrawn alone matches the whole screen drawn.
 template <class Span>
 void scan(const Target& t, const Affine& m, float w, float h, Span&& span) {
     Affine inv;
@@ -159,13 +162,14 @@ void scan(const Target& t, const Affine& m, float w, float h, Span&& span) {
         // Box coordinates of the centre of pixel 0 of this row.
         const double u0 = inv.a * 0.5 + inv.c * yc + inv.tx;
         const double v0 = inv.b * 0.5 + inv.d * yc + inv.ty;
-        double lo = cx0, hi = cx1;
+        double lo = 0, hi = t.width;
         solve(u0, du, 0, w, lo, hi);
         solve(v0, dv, 0, h, lo, hi);
-        const int x0 = std::max(cx0, static_cast<int>(std::ceil(lo - 1e-9)));
+        const int xs = static_cast<int>(std::ceil(lo - 1e-9));
+        const int x0 = std::max(cx0, xs);
         const int x1 = std::min(cx1, static_cast<int>(std::ceil(hi - 1e-9)));
         if (x0 >= x1) continue;
-        span(y, x0, x1, u0 + du * x0, v0 + dv * x0, du, dv);
+        span(y, x0, x1, xs, u0 + du * xs, v0 + dv * xs, du, dv);
     }
 }
 
@@ -175,7 +179,7 @@ void fill(Target& t, const Affine& m, float w, float h, Modulation c) {
     if (c.a == 0) return;
     const std::uint32_t p = (static_cast<std::uint32_t>(c.a) << 24) | (mul255(c.r, c.a) << 16) |
                             (mul255(c.g, c.a) << 8) | mul255(c.b, c.a);
-    scan(t, m, w, h, [&](int y, int x0, int x1, double, double, double, double) {
+    scan(t, m, w, h, [&](int y, int x0, int x1, int, double, double, double, double) {
         std::uint32_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
         if (c.a == 255) {
             std::fill(row + x0, row + x1, p);
@@ -192,12 +196,12 @@ void blit(Target& t, const Source& s, const Affine& m, float w, float h, Modulat
     const double sx = s.width / static_cast<double>(w), sy = s.height / static_cast<double>(h);
     const Kind kind = kindOf(mod);
     const int maxX = s.width - 1, maxY = s.height - 1;
-    scan(t, m, w, h, [&](int y, int x0, int x1, double u, double v, double du, double dv) {
+    scan(t, m, w, h, [&](int y, int x0, int x1, int xs, double u, double v, double du, double dv) {
         std::uint32_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch + x0;
-        // Texel coordinates in 16.16 fixed point, stepped per pixel.
+        // Texel coordinates in 16.16 fixed point, stepped per pixel from xs.
         auto fixed = [](double d) { return static_cast<std::int64_t>(std::llround(d * 65536.0)); };
-        std::int64_t tu = fixed(u * sx), tv = fixed(v * sy);
         const std::int64_t dtu = fixed(du * sx), dtv = fixed(dv * sy);
+        std::int64_t tu = fixed(u * sx) + dtu * (x0 - xs), tv = fixed(v * sy) + dtv * (x0 - xs);
         const int n = x1 - x0;
         if (dtv == 0) {
             // An upright picture: the whole span reads one row of texels.

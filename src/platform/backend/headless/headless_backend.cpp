@@ -25,6 +25,7 @@ HeadlessBackend::HeadlessBackend(Runtime& rt) : rt_(rt) {
     // Drawn by the canvas's own rasteriser straight into this surface.
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, l.pixelWidth, l.pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     canvas_ = std::make_unique<Canvas>(surface_, rt_.paths, pixelsPerUnit(l, l.pixelWidth, l.pixelHeight));
+    redraw_ = std::make_unique<StageRedraw>();
     rt_.setSnapshot([this](Node& n, const std::filesystem::path& f) { return saveNodePng(*canvas_, n, f); });
 }
 
@@ -33,6 +34,9 @@ HeadlessBackend::~HeadlessBackend() {
     canvas_.reset();
     if (surface_) SDL_FreeSurface(surface_);
 }
+
+long long HeadlessBackend::framesDrawn() const { return redraw_->framesDrawn(); }
+const std::vector<PixelRect>& HeadlessBackend::lastRects() const { return redraw_->lastRects(); }
 
 double HeadlessBackend::now() const { return static_cast<double>(frames_) * 1000.0 / 60.0; }
 
@@ -139,11 +143,13 @@ std::string HeadlessBackend::scene() const { return rt_.scenes.current(); }
 
 void HeadlessBackend::drawFrame() {
     const auto& l = rt_.launch();
-    drawStage(rt_.stage, l, *canvas_, l.pixelWidth, l.pixelHeight);
+    redraw_->draw(rt_.stage, l, *canvas_, l.pixelWidth, l.pixelHeight);
 }
 
 bool HeadlessBackend::screenshot(const std::string& file) {
     if (!surface_) return false;
+    // Drawn whole: the picture does not depend on the frames before it.
+    redraw_->invalidate();
     drawFrame();
     return png::save(surface_, file);
 }
@@ -165,6 +171,7 @@ void dumpNode(const Node& n, const Canvas& canvas, int depth, std::ostringstream
 }  // namespace
 
 std::string HeadlessBackend::dump() {
+    redraw_->invalidate();
     drawFrame();  // resolves every picture on screen, so placeholders show
     std::ostringstream out;
     dumpNode(rt_.stage.root(), *canvas_, 0, out);

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "platform/display/damage.hpp"
 #include "platform/runtime/runtime.hpp"
 
 struct SDL_Surface;
@@ -19,6 +22,7 @@ struct SDL_Surface;
 namespace oxyra {
 
 class Canvas;
+class StageRedraw;
 
 class HeadlessBackend {
 public:
@@ -71,6 +75,10 @@ public:
 
     Runtime& rt() { return rt_; }
     Canvas& canvas() { return *canvas_; }
+    /// Frames drawn, in part or whole (a frame that changed nothing is not drawn).
+    [[nodiscard]] long long framesDrawn() const;
+    /// The rectangles the last drawn frame drew.
+    [[nodiscard]] const std::vector<PixelRect>& lastRects() const;
     HeldMotion& motion() { return *motion_; }
 
 private:
@@ -79,6 +87,7 @@ private:
     Runtime& rt_;
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<StageRedraw> redraw_;  // the surface keeps its pixels: each frame draws what changed
     HeldMotion* motion_ = nullptr;
     std::optional<Point> pointer_;
     long long frames_ = 0;

@@ -7,6 +7,9 @@
 #include "platform/backend/draw/canvas.hpp"
 #include "platform/backend/draw/stage_drawing.hpp"
 #include "platform/input/key_motion.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/canvas_pixels.hpp"
+#endif
 
 namespace oxyra {
 
@@ -76,11 +79,23 @@ public:
         if (own_) SDL_SetSurfaceBlendMode(own_, SDL_BLENDMODE_NONE);  // copied, not blended
         return own_;
     }
-    void present() {
+    /// Shows the rectangles of the frame just drawn; the rest of the window
+    /// already shows the same pixels.
+    void present(const std::vector<PixelRect>& rects) {
         SDL_Surface* shown = SDL_GetWindowSurface(window_);
-        if (!shown) return;
-        if (own_) SDL_BlitSurface(own_, nullptr, shown, nullptr);
-        SDL_UpdateWindowSurface(window_);
+        if (!shown || rects.empty()) return;
+        std::vector<SDL_Rect> parts;
+        for (const PixelRect& r : rects) parts.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+        if (own_)
+            for (SDL_Rect part : parts) {
+                SDL_Rect to = part;  // SDL_BlitSurface clips the rectangle it is given
+                SDL_BlitSurface(own_, &part, shown, &to);
+            }
+#ifdef __EMSCRIPTEN__
+        web::putRects(*shown, rects);
+#else
+        SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size()));
+#endif
     }
 
 private:
@@ -145,8 +160,13 @@ struct Window::Loop {
     int rightX = 0;
     // A still screen is neither redrawn nor polled: the loop sleeps until
     // input comes or the next timer is due. While something moves it keeps
-    // 60 frames a second, waking early for input.
+    // 60 frames a second, waking early for input. Of a frame that moves, only
+    // what changed is drawn and shown.
     bool redraw = true;
+    StageRedraw stage;
+    /// The window lost what it showed (exposed, resized): shown whole again.
+    bool showAll = true;
+    SDL_Surface* lastTarget = nullptr;
 };
 
 Window::Window(SDL_Window* w, SDL_Renderer* r, WindowOptions options)
@@ -239,6 +259,7 @@ void Window::resourcesArrived() {
     loop_->canvas.forgetMissingImages();
     loop_->rt.text->fontsArrived();
     loop_->redraw = true;
+    loop_->stage.invalidate();  // a placeholder may now be a picture, a missing glyph a letter
 }
 
 namespace {
@@ -296,6 +317,9 @@ std::optional<double> Window::step() {
         switch (e.type) {
             case SDL_QUIT:
                 return std::nullopt;
+            case SDL_WINDOWEVENT:
+                s.showAll = true;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     s.mouseDown = true;
@@ -345,16 +369,30 @@ std::optional<double> Window::step() {
     const auto& l = rt.launch();
     const bool changed = rt.frame(static_cast<double>(SDL_GetTicks64() - s.t0));
     if ((changed || s.redraw) && ow > 0 && oh > 0) {
-        if (s.software) {
-            s.canvas.retarget(target);
-            drawStage(rt.stage, l, s.canvas, ow, oh);
-            s.frame.present();
-        } else {
-            drawStage(rt.stage, l, s.canvas, ow, oh);
-            SDL_RenderPresent(ren);
-        }
         s.redraw = false;
-        if (options_.shown && !options_.shown()) return std::nullopt;  // closes at once, without waiting
+        bool drew = false;
+        if (s.software) {
+            // A new surface (a resize) holds nothing of the last frame.
+            if (target != s.lastTarget) s.stage.invalidate(), s.lastTarget = target;
+            s.canvas.retarget(target);
+            std::vector<PixelRect> rects = s.stage.draw(rt.stage, l, s.canvas, ow, oh);
+            drew = !rects.empty();
+            if (s.showAll) rects = {PixelRect{0, 0, ow, oh}}, s.showAll = false;
+            s.frame.present(rects);
+        } else {
+            // The renderer's back buffer keeps nothing between frames: a
+            // frame that changes anything is drawn whole.
+            s.stage.drawWhole(true);
+            if (s.showAll) s.stage.invalidate(), s.showAll = false;
+            drew = !s.stage.draw(rt.stage, l, s.canvas, ow, oh).empty();
+            if (drew) SDL_RenderPresent(ren);
+        }
+        if (drew) {
+#ifdef __EMSCRIPTEN__
+            web::noteFramesDrawn(s.stage.framesDrawn());
+#endif
+            if (options_.shown && !options_.shown()) return std::nullopt;  // closes at once, without waiting
+        }
     }
     const double idle = rt.idleMs();
     return idle > 0 && !changed
