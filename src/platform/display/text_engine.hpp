@@ -11,9 +11,16 @@ namespace oxyra {
 
 enum class TextAlign { Left, Center, Right };
 
+/// Which of the app's two typefaces a text uses; the app names them in its
+/// configuration, the platform maps each to a regular or a bold font file.
+enum class FontRole : unsigned char {
+    Body,      ///< most texts
+    Emphasis,  ///< titles, buttons, figures: the heavier face
+};
+
 struct TextStyle {
     std::string text = {};
-    std::string font = "Imago-Book";
+    FontRole font = FontRole::Body;
     float size = 14;  ///< content units
     float width = 0;  ///< wrap width in content units; 0 = no wrapping
     TextAlign align = TextAlign::Left;

@@ -150,8 +150,8 @@ bool coversText(const FontFace& face, std::string_view utf8) {
 FontCatalog::FontCatalog(Options options) : options_(std::move(options)) {}
 FontCatalog::~FontCatalog() = default;
 
-FontWeight FontCatalog::weightOf(std::string_view fontName) {
-    return fontName == "Imago-Medium" ? FontWeight::Bold : FontWeight::Regular;
+FontWeight FontCatalog::weightOf(FontRole role) {
+    return role == FontRole::Emphasis ? FontWeight::Bold : FontWeight::Regular;
 }
 
 void FontCatalog::log(const std::string& line) const {
@@ -312,10 +312,8 @@ std::optional<FontFace> FontCatalog::lookUp(FontWeight weight, Script script) {
     return std::nullopt;
 }
 
-std::optional<FontFace> FontCatalog::resolve(std::string_view fontName, Script script) {
-    if (fontName != "Imago-Book" && fontName != "Imago-Medium" && unknownNames_.emplace(fontName).second)
-        log("text: unknown font name \"" + std::string(fontName) + "\", using Imago-Book");
-    const FontWeight weight = weightOf(fontName);
+std::optional<FontFace> FontCatalog::resolve(FontRole role, Script script) {
+    const FontWeight weight = weightOf(role);
     const auto key = std::make_pair(weight, script);
     if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
     return cache_[key] = lookUp(weight, script);

@@ -1,6 +1,6 @@
 #pragma once
-// Maps the app's font names ("Imago-Book", "Imago-Medium") and a script to a
-// font file on this machine.
+// Maps the app's font roles (body, emphasis) and a script to a font file on
+// this machine.
 //
 // Lookup order for one (weight, script):
 //  1. the family's file where the distribution installs it (Debian's
@@ -15,17 +15,18 @@
 //  4. whatever installed font fontconfig offers for the script's language,
 //     reported through the log.
 // Steps 1, 2 and 4 are the system's fonts, used only with useFontconfig.
-// Only Regular and Bold are installed, so "Imago-Medium" takes the Bold files.
+// Only Regular and Bold are installed, so the emphasis role takes the Bold files.
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/display/text_engine.hpp"  // FontRole
 
 namespace oxyra {
 
@@ -66,7 +67,7 @@ public:
         std::filesystem::path resources;
         /// Off on systems without fontconfig, and in tests of the bundled path.
         bool useFontconfig = true;
-        /// Receives one line per fallback or unknown font name.
+        /// Receives one line per fallback.
         Log log;
         /// Where the distribution installs the families, searched for the
         /// same file names as <resources>/fonts/.
@@ -79,17 +80,17 @@ public:
     FontCatalog(const FontCatalog&) = delete;
     FontCatalog& operator=(const FontCatalog&) = delete;
 
-    /// The weight an app font name stands for; unknown names are Regular.
-    [[nodiscard]] static FontWeight weightOf(std::string_view fontName);
+    /// The weight a font role is drawn in.
+    [[nodiscard]] static FontWeight weightOf(FontRole role);
 
-    /// The face for an app font name in a script; nothing when no font at all
+    /// The face for a font role in a script; nothing when no font at all
     /// can be found. Results are cached.
     /// Forgets the faces found missing, so that the next resolve() looks
     /// for them again (fonts added to the folders after start).
     void forgetMissing() {
         std::erase_if(cache_, [](const auto& entry) { return !entry.second; });
     }
-    std::optional<FontFace> resolve(std::string_view fontName, Script script);
+    std::optional<FontFace> resolve(FontRole role, Script script);
 
     /// fontconfig's best match for the family at the weight and language, or
     /// nothing when the match is another family or another weight class (or
@@ -108,7 +109,6 @@ private:
     std::unique_ptr<Fontconfig> fc_;
     [[maybe_unused]] bool fcFailed_ = false;  // unused where there is no fontconfig
     std::map<std::pair<FontWeight, Script>, std::optional<FontFace>> cache_;
-    std::set<std::string, std::less<>> unknownNames_;  // logged once each
 };
 
 }  // namespace oxyra

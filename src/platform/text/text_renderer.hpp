@@ -23,7 +23,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/display/text_engine.hpp"  // TextAlign
+#include "platform/display/text_engine.hpp"  // TextAlign, FontRole
 #include "platform/text/font_catalog.hpp"
 #include "platform/text/freetype_library.hpp"
 
@@ -36,7 +36,7 @@ using SharedFace = std::shared_ptr<FT_FaceRec_>;  // one face of a font file (si
 
 struct TextRequest {
     std::string_view text;                 ///< UTF-8; invalid bytes are drawn as U+FFFD
-    std::string_view font = "Imago-Book";  ///< an app font name
+    FontRole font = FontRole::Body;
     float size = 14;                       ///< content units
     float wrapWidth = 0;                   ///< content units; 0 = no wrapping (only "\n" breaks)
     TextAlign align = TextAlign::Left;
