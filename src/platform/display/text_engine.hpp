@@ -2,8 +2,10 @@
 // What a Text node needs from the font machinery: measuring a laid-out text and
 // rasterising it. The concrete engine (fonts, line breaking, FreeType) lives in
 // platform/text; nodes only see this interface.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct SDL_Surface;
 
@@ -52,6 +54,10 @@ public:
     /// Fonts were added after start (a browser fetches the CJK faces once the
     /// first screen is up): a face found missing is looked for again.
     virtual void fontsArrived() {}
+    /// Where fonts come only as fetched (a browser): called once for each
+    /// fallback face a text needs and no folder has, with its file name stem
+    /// ("NotoSansThai"); fontsArrived() follows once it is in resources/fonts.
+    virtual void fetchMissingFonts(std::function<void(std::string_view stem)>) {}
 };
 
 }  // namespace oxyra

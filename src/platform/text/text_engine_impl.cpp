@@ -32,6 +32,9 @@ public:
         if (s != cjk_) layouts_.clear();
         cjk_ = s;
     }
+    void fetchMissingFonts(std::function<void(std::string_view)> fetch) override {
+        renderer_.catalog().fetchMissing(std::move(fetch));
+    }
     void fontsArrived() override {
         renderer_.catalog().forgetMissing();
         layouts_.clear();

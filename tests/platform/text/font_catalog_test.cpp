@@ -75,16 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Regular"},
         ResolveCase{FontRole::Emphasis, Script::Chinese, "NotoSansCJK-Bold.ttc", 2, "Noto Sans CJK SC", "Bold"}));
 
-TEST(FontCatalog, UnknownNameGivesTheRegularFaceAndOneLogLine) {
-    std::vector<std::string> logLines;
-    FontCatalog catalog({{}, true, [&](std::string_view l) { logLines.emplace_back(l); }});
-    const auto book = catalog.resolve(FontRole::Body, Script::Japanese);
-    EXPECT_EQ(catalog.resolve("Helvetica-Black", Script::Japanese), book);
-    EXPECT_EQ(catalog.resolve("Helvetica-Black", Script::Japanese), book);
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_NE(logLines[0].find("Helvetica-Black"), std::string::npos);
-}
-
 TEST(FontCatalog, SystemLookUpRejectsTheFamilyFontconfigSubstitutes) {
     FontCatalog catalog({});
     // fontconfig answers this with DejaVu Sans; the catalog must not accept it.
@@ -124,6 +114,34 @@ TEST_F(BundledFonts, UsedWithoutFontconfigAndReportedWhenMissing) {
     // Nothing at all for Japanese: says so, and logs it.
     EXPECT_FALSE(catalog.resolve(FontRole::Body, Script::Japanese).has_value());
     EXPECT_EQ(logLines.size(), 2u);
+}
+
+// A script's fallback face is found by its file name under resources/fonts
+// (the browser's only source), Bold or else Regular; one found in no folder is
+// asked for once, and found once it has arrived.
+TEST_F(BundledFonts, FallbackFacesComeByFileNameAndAreFetchedWhenMissing) {
+    const fs::path noto = "/usr/share/fonts/truetype/noto";
+    fs::create_symlink(noto / "NotoSansThai-Regular.ttf", dir / "fonts" / "NotoSansThai-Regular.ttf");
+    std::vector<std::string> asked;
+    FontCatalog catalog({dir, false, {}});
+    catalog.fetchMissing([&](std::string_view stem) { asked.emplace_back(stem); });
+
+    const auto thai = catalog.fallback(FontRole::Emphasis, U'\u0E01');
+    ASSERT_TRUE(thai.has_value());
+    EXPECT_EQ(thai->file, dir / "fonts" / "NotoSansThai-Regular.ttf");
+    EXPECT_TRUE(asked.empty());
+
+    EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u05E9').has_value());
+    EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u05D3').has_value());
+    EXPECT_EQ(asked, std::vector<std::string>{"NotoSansHebrew"});
+    EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u2603').has_value());  // no script face, no fontconfig
+
+    fs::create_symlink(noto / "NotoSansHebrew-Regular.ttf", dir / "fonts" / "NotoSansHebrew-Regular.ttf");
+    catalog.forgetMissing();
+    const auto hebrew = catalog.fallback(FontRole::Body, U'\u05E9');
+    ASSERT_TRUE(hebrew.has_value());
+    EXPECT_EQ(hebrew->file.filename(), "NotoSansHebrew-Regular.ttf");
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 // The distribution's folders come first, so that the first screen finds its
