@@ -41,7 +41,7 @@ struct Line {
 
 struct Run {
     std::size_t start = 0, length = 0;
-    FriBidiLevel level = 0;
+    int level = 0;
 };
 
 Line decode(std::string_view utf8) {
@@ -117,7 +117,7 @@ std::vector<Run> logicalRuns(const Line& line) {
 /// Unicode's rule L2: from the highest level down to the lowest odd one,
 /// every stretch of runs at that level or higher is reversed.
 void toVisualOrder(std::vector<Run>& runs) {
-    FriBidiLevel highest = 0, lowestOdd = 255;
+    int highest = 0, lowestOdd = FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL + 2;
     for (const Run& r : runs) {
         highest = std::max(highest, r.level);
         if (r.level % 2) lowestOdd = std::min(lowestOdd, r.level);
