@@ -239,6 +239,7 @@ void Window::resourcesArrived() {
     if (!loop_) return;
     loop_->canvas.forgetMissingImages();
     loop_->rt.text->fontsArrived();
+    loop_->canvas.forgetTexts();
     loop_->redraw = true;
 }
 
