@@ -80,7 +80,7 @@ struct Fixture {
                 auto img = d.newImage(inner.get(), "images/pic.png", 24, 24);
                 img->x = 8.0f * i, img->rotation = rotated ? 11.0f * i : 0, img->alpha = 0.9f;
                 auto t = d.newText(inner.get(),
-                                   {"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left},
+                                   {"Label " + std::to_string(i), FontRole::Body, 12, 0, TextAlign::Left},
                                    Color{0.2f, 0.2f, 0.2f});
                 t->x = 8.0f * i, t->y = 20;
                 auto r = d.newRect(outer.get(), 9.0f * i, 30, 14, 6, Color{0.9f, 0.1f, 0.1f});
@@ -124,7 +124,7 @@ public:
         // One text texture per label, as the stage uses.
         for (int i = 0; i < 10; ++i) {
             SurfacePtr s =
-                f.rt->text->rasterize({"Label " + std::to_string(i), "Imago-Book", 12, 0, TextAlign::Left});
+                f.rt->text->rasterize({"Label " + std::to_string(i), FontRole::Body, 12, 0, TextAlign::Left});
             texts_.push_back(SDL_CreateTextureFromSurface(f.renderer, s.get()));
         }
         walk(f.rt->stage.root(), contentToPixels(f.rt->launch(), kPixelW, kPixelH));

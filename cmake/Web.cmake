@@ -11,7 +11,7 @@
 # manifest and its icons. Emscripten's own "ports" are never used: they download.
 
 set(OXYRA_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-webdeps/prefix" CACHE PATH
-    "Where tools/web/build-deps.sh installed SDL2, SDL2_ttf, Box2D, libpng for WebAssembly")
+    "Where tools/web/build-deps.sh installed SDL2, HarfBuzz, FriBidi, Box2D, libpng for WebAssembly")
 if(NOT EXISTS "${OXYRA_WEB_DEPS}/lib")
   message(FATAL_ERROR "No WebAssembly libraries in ${OXYRA_WEB_DEPS}: run tools/web/build-deps.sh first")
 endif()
@@ -24,6 +24,18 @@ find_package(PNG REQUIRED)
 # FreeType as tools/web/build-deps.sh builds it: with zlib, which CMake's FindFreetype does not tell.
 find_package(Freetype REQUIRED)
 set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+# HarfBuzz's installed CMake file names a wrong include folder, and fribidi
+# installs a pkg-config file only: both are found by hand.
+find_path(OXYRA_HARFBUZZ_INCLUDE hb.h PATH_SUFFIXES harfbuzz REQUIRED)
+find_library(OXYRA_HARFBUZZ_LIBRARY harfbuzz REQUIRED)
+add_library(harfbuzz::harfbuzz INTERFACE IMPORTED)
+set_target_properties(harfbuzz::harfbuzz PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${OXYRA_HARFBUZZ_INCLUDE}"
+                      INTERFACE_LINK_LIBRARIES "${OXYRA_HARFBUZZ_LIBRARY};Freetype::Freetype")
+find_path(OXYRA_FRIBIDI_INCLUDE fribidi.h PATH_SUFFIXES fribidi REQUIRED)
+find_library(OXYRA_FRIBIDI_LIBRARY fribidi REQUIRED)
+add_library(fribidi::fribidi INTERFACE IMPORTED)
+set_target_properties(fribidi::fribidi PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${OXYRA_FRIBIDI_INCLUDE}"
+                      INTERFACE_LINK_LIBRARIES "${OXYRA_FRIBIDI_LIBRARY}")
 
 # nlohmann/json is headers only: Debian's copy, seen through a folder of its own
 # so that no other host header comes into the WebAssembly build.
@@ -80,6 +92,17 @@ function(oxyra_web_page target)
     DEPENDS "${tools}/pack.py" "${fonts}/stamp"
     COMMENT "Packing the CJK fonts")
   set(packs "${OXYRA_WEB_DIR}/core.pack" "${OXYRA_WEB_DIR}/cjk.pack")
+  # The fallback faces of the scripts a name may use (FontCatalog's table), one
+  # pack each, fetched when a text first needs one.
+  foreach(stem Armenian Hebrew Arabic Devanagari Bengali Gurmukhi Gujarati Oriya Tamil Telugu Kannada
+               Malayalam Sinhala Thai Lao Myanmar Georgian Ethiopic Khmer)
+    set(out "${OXYRA_WEB_DIR}/font-NotoSans${stem}.pack")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" font "${out}" /usr/share/fonts/truetype/noto "NotoSans${stem}"
+      DEPENDS "${tools}/pack.py"
+      COMMENT "Packing the NotoSans${stem} faces")
+    list(APPEND packs "${out}")
+  endforeach()
   foreach(class iphone iphone5 ipad)
     foreach(level 1 2 4)
       foreach(kind images words)

@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev libicu-dev libpng-dev libdeflate-dev fontconfig fonts-noto-cjk fonts-dejavu-core
+  libharfbuzz-dev libfribidi-dev fonts-noto-core
   librsvg2-bin
   python3-gi python3-gi-cairo gir1.2-pango-1.0 gir1.2-rsvg-2.0 python3-pil
   nginx-light

@@ -99,6 +99,9 @@ int start(AppOptions opt) {
     }
     opt.services = std::make_unique<web::BrowserServices>();
     gApp = std::make_unique<OxyraApp>(std::move(opt));
+    // A name in a script the carried fonts lack brings its face (tools/web/pack.py font).
+    gApp->rt().text->fetchMissingFonts(
+        [](std::string_view stem) { web::fetchPack("font-" + std::string(stem) + ".pack"); });
     web::persistSavedFiles();
     gWindow->begin(gApp->rt(), [] { gApp->start(); });
     web::connectTextInput(gApp->rt().keyboard);

@@ -459,6 +459,29 @@ TEST(CertificateScene, NameEnteredThroughTheHiddenField) {
     }
 }
 
+// Names in scripts that join, reorder or stack their letters go onto the
+// certificate as typed (within its 30 bytes). With OXYRA_SHOT_DIR set, each
+// leaves certificate-name-N.png there to look at.
+TEST(CertificateScene, NamesInAnyScriptAreShownAsTyped) {
+    const char* const names[] = {"محمد الأحمد", "דנה לוי", "अनन्या शर्मा", "สมชาย ใจดี",
+                                 "Nguye\u0302\u0303n Va\u0306n An", "Omar محمد Haddad"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        Certificate g;
+        g.finishedGame(100, "01:02:03", 6);
+        g.show();
+        g.typeName(names[i]);
+        g.app->key("Return");
+        g.app->frame();
+        EXPECT_EQ(g.scene().nameLabel()->text(), appdata::certificate::shownName(names[i]));
+        EXPECT_LE(g.scene().nameLabel()->contentBounds().xMax - g.scene().nameLabel()->contentBounds().xMin, 300.5f);
+        if (const char* shots = std::getenv("OXYRA_SHOT_DIR")) {
+            fs::create_directories(shots);
+            g.app->screenshot((fs::path(shots) / ("certificate-name-" + std::to_string(i + 1) + ".png")).string());
+        }
+    }
+}
+
 TEST(CertificateScene, EmailSavesThePictureAndOpensTheComposer) {
     Certificate g;
     g.finishedGame(86, "12:34", 2.5);

@@ -1,4 +1,4 @@
-// The fonts that "Imago-Book" and "Imago-Medium" map to provide a glyph for
+// The fonts that FontRole::Body and FontRole::Emphasis map to provide a glyph for
 // every character of every text of each language: the translation table and
 // the question banks.
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 namespace oxyra {
 namespace {
+
+const char* roleName(FontRole role) { return role == FontRole::Body ? "body" : "emphasis"; }
 
 const char* const kLanguages[] = {"english",    "german",  "french",   "dutch",  "italian",
                                   "portuguese", "spanish", "japanese", "chinese"};
@@ -42,7 +44,7 @@ TEST(FontCoverage, EveryTextOfEveryLanguageHasItsGlyphs) {
         const Script pref = std::string(lang) == "chinese" ? Script::Chinese : Script::Japanese;
         const auto texts = textsOf(lang);
         ASSERT_GT(texts.size(), 150u) << lang;
-        for (const char* font : {"Imago-Book", "Imago-Medium"}) {
+        for (FontRole font : {FontRole::Body, FontRole::Emphasis}) {
             for (const auto& t : texts) {
                 const Script s = chooseScript(t, pref);
                 if (std::string(lang) == "japanese") {
@@ -52,9 +54,9 @@ TEST(FontCoverage, EveryTextOfEveryLanguageHasItsGlyphs) {
                     EXPECT_NE(s, Script::Japanese) << t;
                 }
                 auto face = catalog.resolve(font, s);
-                ASSERT_TRUE(face) << font << " " << lang;
+                ASSERT_TRUE(face) << roleName(font) << " " << lang;
                 EXPECT_TRUE(coversText(*face, t))
-                    << lang << " / " << font << " (" << face->file << "): " << t;
+                    << lang << " / " << roleName(font) << " (" << face->file << "): " << t;
             }
         }
     }
@@ -67,13 +69,13 @@ TEST(FontCoverage, TheFormulasOfTheBloodGasMenuAreDrawnByAFaceThatHasTheirGlyphs
     FontCatalog catalog({});
     const auto& forms = appdata::course_material::labelDisplayForms();
     ASSERT_FALSE(forms.empty());
-    for (const char* font : {"Imago-Book", "Imago-Medium"})
+    for (FontRole font : {FontRole::Body, FontRole::Emphasis})
         for (const Script preference : {Script::Japanese, Script::Chinese})
             for (const auto& [key, form] : forms) {
                 const Script script = chooseScript(form, preference);
                 EXPECT_EQ(script, Script::Latin) << form;
                 auto face = catalog.resolve(font, script);
-                ASSERT_TRUE(face) << font;
+                ASSERT_TRUE(face) << roleName(font);
                 EXPECT_TRUE(coversText(*face, form)) << face->file << ": " << form;
             }
 }

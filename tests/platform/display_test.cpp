@@ -347,6 +347,31 @@ TEST_P(CanvasTest, TextsAreDrawnInTheirColourUploadedOnceAndDroppedWhenUnused) {
     EXPECT_EQ(sc.canvas().cachedTextures(), 1u);
 }
 
+// Fonts that arrive after start may draw what missing-glyph boxes stood for:
+// forgetting the drawn texts makes the next frame rasterise each again.
+TEST_P(CanvasTest, ForgottenTextsAreRasterisedAgain) {
+    SoftCanvas sc(200, 100, paths, 1, GetParam());
+    struct Counting : BoxTextEngine {
+        int rasterized = 0;
+        SurfacePtr rasterize(const TextStyle& s) override {
+            ++rasterized;
+            return BoxTextEngine::rasterize(s);
+        }
+    };
+    auto engine = std::make_shared<Counting>();
+    Text a(engine, {.text = "Hello", .size = 20}, Color{1, 0, 0});  // 50 x 24
+    a.anchorX = a.anchorY = 0;
+    a.x = 10, a.y = 10;
+    sc.draw(a);
+    sc.draw(a);
+    EXPECT_EQ(engine->rasterized, 1);
+    sc.canvas().forgetTexts();
+    EXPECT_EQ(sc.canvas().cachedTextures(), 0u);
+    sc.draw(a);
+    EXPECT_EQ(engine->rasterized, 2);
+    EXPECT_EQ(sc.count(kRed, 0, 0, 200, 100), 50 * 24);
+}
+
 // ------------------------------------------------------------------- runtime
 
 class RuntimeDrawTest : public ::testing::TestWithParam<Drawing> {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries of the browser build as static emscripten libraries,
 # from Debian's own source packages, into PREFIX (lib/, include/, lib/cmake/):
-#   zlib, libpng, freetype, harfbuzz, SDL2, SDL2_ttf (with harfbuzz), Box2D.
+#   zlib, libpng, freetype, harfbuzz, fribidi, SDL2, Box2D: what the app links.
 # Sources come from `apt-get source` (tools/web/setup-web.sh adds the deb-src
 # entry); nothing else is downloaded, and emscripten's own "ports" are never
 # used. Single-threaded throughout: no -pthread anywhere.
@@ -28,8 +28,8 @@ STAMP="$PREFIX/share/oxyra-webdeps/stamp"
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
 # Debian source package names. libpng needs zlib; freetype zlib; harfbuzz
-# freetype; SDL2_ttf SDL2, freetype and harfbuzz.
-PACKAGES=(zlib libpng1.6 freetype harfbuzz libsdl2 libsdl2-ttf box2d)
+# freetype.
+PACKAGES=(zlib libpng1.6 freetype harfbuzz fribidi libsdl2 box2d)
 
 for tool in emcmake emcc cmake ninja apt-get apt-cache dpkg-source; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run tools/web/setup-web.sh" >&2; exit 1; }
@@ -192,27 +192,23 @@ build_libsdl2() {
     -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
 }
 
-build_libsdl2-ttf() {
-  cmake_build sdl2_ttf "$1" \
-    -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF
-  # Two gaps in the installed config: freetype's zlib is not passed on, and a
-  # static-only build exports just SDL2_ttf::SDL2_ttf-static; it gets the
-  # usual name as well, the way SDL2's own config does for SDL2::SDL2.
-  cat >>"$PREFIX/lib/cmake/SDL2_ttf/SDL2_ttfConfig.cmake" <<'EOF'
-
-# Added by tools/web/build-deps.sh.
-# freetype uses zlib here, which CMake's FindFreetype does not tell.
-if(TARGET SDL2_ttf::SDL2_ttf-static)
-  find_dependency(ZLIB)
-  set_property(TARGET SDL2_ttf::SDL2_ttf-static APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
-endif()
-# A static-only build exports SDL2_ttf::SDL2_ttf-static only.
-if(TARGET SDL2_ttf::SDL2_ttf-static AND NOT TARGET SDL2_ttf::SDL2_ttf)
-  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
-  set_target_properties(SDL2_ttf::SDL2_ttf PROPERTIES
-    INTERFACE_LINK_LIBRARIES "SDL2_ttf::SDL2_ttf-static")
-endif()
-EOF
+build_fribidi() {
+  # Debian builds fribidi with its shipped ./configure; the Unicode tables
+  # come generated in the tarball, so only lib/ (and the .pc file) is built.
+  # Its config.sub predates WebAssembly: any host other than the build
+  # machine makes configure cross-compile instead of running test programs.
+  rm -rf "${OBJ:?}/fribidi"
+  cp -a "$1" "$OBJ/fribidi"
+  (cd "$OBJ/fribidi" &&
+    CFLAGS="-O2" emconfigure ./configure --host=i686-pc-linux-gnu \
+      --enable-static --disable-shared --disable-docs --prefix="$PREFIX" --libdir="$PREFIX/lib" &&
+    emmake make -C lib -j "$JOBS" &&
+    emmake make -C lib install &&
+    emmake make install-pkgconfigDATA) >"$OBJ/fribidi.build.log" 2>&1 || {
+      tail -30 "$OBJ/fribidi.build.log" >&2
+      echo "fribidi: build failed, log: $OBJ/fribidi.build.log" >&2
+      return 1
+    }
 }
 
 build_box2d() {
@@ -231,36 +227,43 @@ link_check() {
 cmake_minimum_required(VERSION 3.16)
 project(linkcheck CXX)
 find_package(SDL2 2.26 CONFIG REQUIRED)
-find_package(SDL2_ttf 2.20 CONFIG REQUIRED)
 find_package(box2d 2.4 CONFIG REQUIRED)
 find_package(PNG REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(ZLIB REQUIRED)
+# HarfBuzz's installed CMake file names a wrong include folder; both it and
+# fribidi are found by hand, as cmake/Web.cmake does.
+find_path(HARFBUZZ_INCLUDE hb.h PATH_SUFFIXES harfbuzz REQUIRED)
+find_library(HARFBUZZ_LIBRARY harfbuzz REQUIRED)
+find_path(FRIBIDI_INCLUDE fribidi.h PATH_SUFFIXES fribidi REQUIRED)
+find_library(FRIBIDI_LIBRARY fribidi REQUIRED)
 add_executable(linkcheck main.cpp)
-target_link_libraries(linkcheck PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf box2d::box2d PNG::PNG)
-# SDL2_ttf on its own must bring all it needs (freetype's zlib included).
-add_executable(ttfonly ttf.cpp)
-target_link_libraries(ttfonly PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf)
-EOF
-  cat >"$dir/src/ttf.cpp" <<'EOF'
-#include <SDL.h>
-#include <SDL_ttf.h>
-int main() {
-  TTF_Font* font = TTF_OpenFont("missing.ttf.gz", 12);
-  return TTF_Init() == 0 && font == nullptr ? 0 : 1;
-}
+target_include_directories(linkcheck PRIVATE ${HARFBUZZ_INCLUDE} ${FRIBIDI_INCLUDE})
+target_link_libraries(linkcheck PRIVATE SDL2::SDL2 box2d::box2d ${HARFBUZZ_LIBRARY}
+                      Freetype::Freetype ZLIB::ZLIB ${FRIBIDI_LIBRARY} PNG::PNG)
 EOF
   cat >"$dir/src/main.cpp" <<'EOF'
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <box2d/box2d.h>
+#include <fribidi.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
 #include <png.h>
 int main() {
   b2World world(b2Vec2(0.0f, -10.0f));
   world.Step(1.0f / 60.0f, 6, 2);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_destroy_read_struct(&png, nullptr, nullptr);
-  TTF_Font* font = TTF_OpenFont("missing.ttf", 12);  // links freetype and harfbuzz
-  TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
-  return SDL_Init(SDL_INIT_VIDEO) == 0 && TTF_Init() == 0 ? 0 : 1;
+  FT_Library ft = nullptr;
+  FT_Init_FreeType(&ft);
+  FT_Face face = nullptr;
+  FT_New_Face(ft, "missing.ttf", 0, &face);  // links freetype and its zlib
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_destroy(buffer);
+  FriBidiCharType type = fribidi_get_bidi_type(0x05D0);
+  FT_Done_FreeType(ft);
+  return SDL_Init(SDL_INIT_VIDEO) == 0 && FRIBIDI_IS_RTL(type) ? 0 : 1;
 }
 EOF
   if ! { emcmake cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -305,7 +308,7 @@ build_one() {
 build_one libsdl2 >"$OBJ/libsdl2.out" 2>&1 &
 sdl2_pid=$!
 trap 'kill "$sdl2_pid" 2>/dev/null || true' EXIT
-for p in zlib libpng1.6 freetype harfbuzz box2d; do
+for p in zlib libpng1.6 freetype harfbuzz fribidi box2d; do
   build_one "$p"
 done
 if ! wait "$sdl2_pid"; then
@@ -314,7 +317,6 @@ if ! wait "$sdl2_pid"; then
 fi
 trap - EXIT
 cat "$OBJ/libsdl2.out"
-build_one libsdl2-ttf
 
 start=$(date +%s.%N)
 link_check

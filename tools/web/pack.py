@@ -12,6 +12,9 @@ Usage:
     pack.py core   OUT.pack RESOURCES FONTS_DIR     etc/ and generated/ of the resources (the
                                                     course catalogues), fonts/ from FONTS_DIR
     pack.py cjk    OUT.pack FONTS_DIR               the CJK faces of FONTS_DIR (fonts/)
+    pack.py font   OUT.pack NOTO_DIR STEM           STEM-Regular.ttf and STEM-Bold.ttf of NOTO_DIR,
+                                                    whole (fonts/): a script's fallback face, which
+                                                    the app fetches when a text needs it
     pack.py images OUT.pack RESOURCES LEVEL CLASS   images/ as the canvas picks them at LEVEL
                                                     (1, 2 or 4: plain, @2x, @4x files) for the
                                                     layout CLASS (iphone, iphone5, ipad), but
@@ -103,7 +106,7 @@ def has_words(path):
 
 def main(argv):
     kind = argv[1] if len(argv) > 1 else ""
-    shapes = {"core": 5, "cjk": 4, "images": 6, "words": 6}
+    shapes = {"core": 5, "cjk": 4, "font": 5, "images": 6, "words": 6}
     if kind not in shapes or len(argv) != shapes[kind]:
         sys.exit(__doc__)
     out = argv[2]
@@ -116,6 +119,12 @@ def main(argv):
         fonts = argv[3]
         entries = [("fonts/" + n, os.path.join(fonts, n)) for n in sorted(os.listdir(fonts))
                    if CJK_FONT.match(n)]
+    elif kind == "font":
+        noto, stem = argv[3], argv[4]
+        names = [stem + w for w in ("-Regular.ttf", "-Bold.ttf")]
+        entries = [("fonts/" + n, os.path.join(noto, n)) for n in names if os.path.exists(os.path.join(noto, n))]
+        if not entries:
+            sys.exit(f"no {stem} face in {noto}")
     else:
         res, level, cls = argv[3], int(argv[4]), argv[5]
         if level not in (1, 2, 4) or cls not in CLASSES:

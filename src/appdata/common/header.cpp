@@ -140,7 +140,7 @@ void NavigationBar::setTitle(const std::string& title, std::optional<float> size
 }
 
 std::shared_ptr<Text> NavigationBar::newTitle(const std::string& text, float size) {
-    const std::string& font = ctx_.app.fonts.imagoBoo;
+    const FontRole font = ctx_.app.fonts.imagoBoo;
     const float W = ctx_.globals.W;
     const float room = titleRoom(W);
     const auto engine = ctx_.rt.display.textEngine();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display/color.hpp"
+#include "platform/display/text_engine.hpp"  // FontRole
 #include "platform/scene/slide.hpp"
 
 namespace oxyra::etc::config {
@@ -61,8 +62,8 @@ struct AppConfig {
     } titles;
 
     struct Fonts {
-        std::string imagoMed = "Imago-Medium";  ///< the heavier face
-        std::string imagoBoo = "Imago-Book";    ///< the regular face; most texts use it
+        FontRole imagoMed = FontRole::Emphasis;  ///< "Imago-Medium", the heavier face
+        FontRole imagoBoo = FontRole::Body;      ///< "Imago-Book", the regular face; most texts use it
         struct Sizes {
             float title = 20, gameDesc = 14, question = 14, feedback = 15, answer = 13, answerSmall = 10,
                   smallButton = 15, scoreboard = 15, resultScore = 20, titlebarTitle = 20,

@@ -11,7 +11,7 @@ namespace oxyra {
 void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
 std::string textCacheKey(const TextStyle& s) {
-    std::string k = s.font;
+    std::string k = std::to_string(static_cast<int>(s.font));
     k += '\x1f';
     k += std::to_string(s.size) + '\x1f' + std::to_string(s.width) + '\x1f';
     k += std::to_string(static_cast<int>(s.align)) + '\x1f';

@@ -2,8 +2,10 @@
 // What a Text node needs from the font machinery: measuring a laid-out text and
 // rasterising it. The concrete engine (fonts, line breaking, FreeType) lives in
 // platform/text; nodes only see this interface.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct SDL_Surface;
 
@@ -11,9 +13,16 @@ namespace oxyra {
 
 enum class TextAlign { Left, Center, Right };
 
+/// Which of the app's two typefaces a text uses; the app names them in its
+/// configuration, the platform maps each to a regular or a bold font file.
+enum class FontRole : unsigned char {
+    Body,      ///< most texts
+    Emphasis,  ///< titles, buttons, figures: the heavier face
+};
+
 struct TextStyle {
     std::string text = {};
-    std::string font = "Imago-Book";
+    FontRole font = FontRole::Body;
     float size = 14;  ///< content units
     float width = 0;  ///< wrap width in content units; 0 = no wrapping
     TextAlign align = TextAlign::Left;
@@ -45,6 +54,10 @@ public:
     /// Fonts were added after start (a browser fetches the CJK faces once the
     /// first screen is up): a face found missing is looked for again.
     virtual void fontsArrived() {}
+    /// Where fonts come only as fetched (a browser): called once for each
+    /// fallback face a text needs and no folder has, with its file name stem
+    /// ("NotoSansThai"); fontsArrived() follows once it is in resources/fonts.
+    virtual void fetchMissingFonts(std::function<void(std::string_view stem)>) {}
 };
 
 }  // namespace oxyra

@@ -34,9 +34,9 @@ void Alerts::build() {
     shade->onTap([](const TapEvent&) { return true; });
 
     auto panel = display_.newGroup(box_.get());
-    TextStyle ts{s.title, "Imago-Medium", 17, kBoxWidth - 30, TextAlign::Center};
+    TextStyle ts{s.title, FontRole::Emphasis, 17, kBoxWidth - 30, TextAlign::Center};
     auto title = display_.newText(panel.get(), ts, Color{0, 0, 0});
-    TextStyle ms{s.message, "Imago-Book", 13, kBoxWidth - 30, TextAlign::Center};
+    TextStyle ms{s.message, FontRole::Body, 13, kBoxWidth - 30, TextAlign::Center};
     auto message = display_.newText(panel.get(), ms, Color{0, 0, 0});
     const float textH = 20 + title->height() + 6 + message->height() + 20;
     // Two buttons stand side by side, more stack up.
@@ -54,7 +54,7 @@ void Alerts::build() {
         const float by = textH + (row ? 0 : kButtonHeight * static_cast<float>(i)) + kButtonHeight / 2;
         auto hit = display_.newRect(panel.get(), bx, by, bw, kButtonHeight, Color::fromBytes(248, 248, 248));
         display_.newRect(panel.get(), bx, by - kButtonHeight / 2, bw, 1, Color::fromBytes(200, 200, 200));
-        TextStyle bs{s.buttons[i], "Imago-Medium", 16, bw - 10, TextAlign::Center};
+        TextStyle bs{s.buttons[i], FontRole::Emphasis, 16, bw - 10, TextAlign::Center};
         auto label = display_.newText(panel.get(), bs, kTint);
         label->x = bx, label->y = by;
         const int index = static_cast<int>(i) + 1;

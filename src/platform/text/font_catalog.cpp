@@ -7,6 +7,7 @@
 #endif
 
 #include <array>
+#include <cstdio>
 #include <system_error>
 
 #include "platform/text/freetype_library.hpp"
@@ -150,8 +151,8 @@ bool coversText(const FontFace& face, std::string_view utf8) {
 FontCatalog::FontCatalog(Options options) : options_(std::move(options)) {}
 FontCatalog::~FontCatalog() = default;
 
-FontWeight FontCatalog::weightOf(std::string_view fontName) {
-    return fontName == "Imago-Medium" ? FontWeight::Bold : FontWeight::Regular;
+FontWeight FontCatalog::weightOf(FontRole role) {
+    return role == FontRole::Emphasis ? FontWeight::Bold : FontWeight::Regular;
 }
 
 void FontCatalog::log(const std::string& line) const {
@@ -312,13 +313,110 @@ std::optional<FontFace> FontCatalog::lookUp(FontWeight weight, Script script) {
     return std::nullopt;
 }
 
-std::optional<FontFace> FontCatalog::resolve(std::string_view fontName, Script script) {
-    if (fontName != "Imago-Book" && fontName != "Imago-Medium" && unknownNames_.emplace(fontName).second)
-        log("text: unknown font name \"" + std::string(fontName) + "\", using Imago-Book");
-    const FontWeight weight = weightOf(fontName);
+std::optional<FontFace> FontCatalog::resolve(FontRole role, Script script) {
+    const FontWeight weight = weightOf(role);
     const auto key = std::make_pair(weight, script);
     if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
     return cache_[key] = lookUp(weight, script);
+}
+
+// ---------------------------------------------------------------------------
+// Fallback faces.
+
+namespace {
+
+struct ScriptBlock {
+    char32_t first, last;
+    std::string_view stem;
+};
+
+// The Unicode blocks of the scripts a name may be written in whose letters
+// DejaVu Sans lacks, with the Noto face Debian's fonts-noto-core installs.
+constexpr std::array<ScriptBlock, 24> kScriptBlocks{{
+    {0x0530, 0x058F, "NotoSansArmenian"},   {0x0590, 0x05FF, "NotoSansHebrew"},
+    {0x0600, 0x06FF, "NotoSansArabic"},     {0x0750, 0x077F, "NotoSansArabic"},
+    {0x08A0, 0x08FF, "NotoSansArabic"},     {0x0900, 0x097F, "NotoSansDevanagari"},
+    {0x0980, 0x09FF, "NotoSansBengali"},    {0x0A00, 0x0A7F, "NotoSansGurmukhi"},
+    {0x0A80, 0x0AFF, "NotoSansGujarati"},   {0x0B00, 0x0B7F, "NotoSansOriya"},
+    {0x0B80, 0x0BFF, "NotoSansTamil"},      {0x0C00, 0x0C7F, "NotoSansTelugu"},
+    {0x0C80, 0x0CFF, "NotoSansKannada"},    {0x0D00, 0x0D7F, "NotoSansMalayalam"},
+    {0x0D80, 0x0DFF, "NotoSansSinhala"},    {0x0E00, 0x0E7F, "NotoSansThai"},
+    {0x0E80, 0x0EFF, "NotoSansLao"},        {0x1000, 0x109F, "NotoSansMyanmar"},
+    {0x10A0, 0x10FF, "NotoSansGeorgian"},   {0x1200, 0x139F, "NotoSansEthiopic"},
+    {0x1780, 0x17FF, "NotoSansKhmer"},      {0xA8E0, 0xA8FF, "NotoSansDevanagari"},
+    {0xFB1D, 0xFB4F, "NotoSansHebrew"},     {0xFB50, 0xFEFF, "NotoSansArabic"},
+}};
+
+}  // namespace
+
+std::string_view FontCatalog::fallbackFamilyFile(char32_t cp) {
+    for (const ScriptBlock& b : kScriptBlocks)
+        if (cp >= b.first && cp <= b.last) return b.stem;
+    return {};
+}
+
+std::optional<FontFace> FontCatalog::fallbackFile(std::string_view stem, FontWeight weight) const {
+    std::vector<std::filesystem::path> dirs;
+    if (options_.useFontconfig) dirs = options_.systemFolders;
+    if (!options_.resources.empty()) dirs.push_back(options_.resources / "fonts");
+    for (const FontWeight w : {weight, FontWeight::Regular}) {
+        const std::string name = std::string(stem) + (w == FontWeight::Bold ? "-Bold.ttf" : "-Regular.ttf");
+        for (const auto& dir : dirs) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(dir / name, ec)) return FontFace{dir / name, 0, std::string(stem)};
+        }
+    }
+    return std::nullopt;
+}
+
+#ifndef OXYRA_NO_FONTCONFIG
+std::optional<FontFace> FontCatalog::fallbackFromFontconfig(char32_t cp, FontWeight weight) {
+    Fontconfig* fc = fontconfig();
+    if (!fc) return std::nullopt;
+    PatternPtr pattern(FcPatternCreate());
+    FcCharSet* wanted = FcCharSetCreate();
+    if (!pattern || !wanted) {
+        if (wanted) FcCharSetDestroy(wanted);
+        return std::nullopt;
+    }
+    FcCharSetAddChar(wanted, cp);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);  // copies the set
+    FcCharSetDestroy(wanted);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (!FcConfigSubstitute(fc->config.get(), pattern.get(), FcMatchPattern)) return std::nullopt;
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const PatternPtr match(FcFontMatch(fc->config.get(), pattern.get(), &result));
+    // fontconfig answers with its best font even when none has the character.
+    FcCharSet* has = nullptr;
+    if (!match || FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, cp))
+        return std::nullopt;
+    return faceOf(match.get());
+}
+#else
+std::optional<FontFace> FontCatalog::fallbackFromFontconfig(char32_t, FontWeight) { return std::nullopt; }
+#endif
+
+std::optional<FontFace> FontCatalog::fallback(FontRole role, char32_t cp) {
+    const FontWeight weight = weightOf(role);
+    if (const std::string_view stem = fallbackFamilyFile(cp); !stem.empty()) {
+        const auto key = std::make_pair(weight, stem);
+        auto it = fallbacks_.find(key);
+        if (it == fallbacks_.end()) it = fallbacks_.emplace(key, fallbackFile(stem, weight)).first;
+        if (it->second) return it->second;
+        if (fetch_ && fetched_.insert(stem).second) fetch_(stem);
+    }
+    const auto key = std::make_pair(weight, cp);
+    if (const auto it = fallbackChars_.find(key); it != fallbackChars_.end()) return it->second;
+    std::optional<FontFace> face = fallbackFromFontconfig(cp, weight);
+    if (face) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+        log("text: " + std::string(code) + " drawn with " + face->file.string());
+    }
+    return fallbackChars_[key] = face;
 }
 
 }  // namespace oxyra

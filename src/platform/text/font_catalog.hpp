@@ -1,6 +1,6 @@
 #pragma once
-// Maps the app's font names ("Imago-Book", "Imago-Medium") and a script to a
-// font file on this machine.
+// Maps the app's font roles (body, emphasis) and a script to a font file on
+// this machine.
 //
 // Lookup order for one (weight, script):
 //  1. the family's file where the distribution installs it (Debian's
@@ -15,7 +15,12 @@
 //  4. whatever installed font fontconfig offers for the script's language,
 //     reported through the log.
 // Steps 1, 2 and 4 are the system's fonts, used only with useFontconfig.
-// Only Regular and Bold are installed, so "Imago-Medium" takes the Bold files.
+//
+// A character that face lacks (Devanagari, Thai, Bengali, ... in a name)
+// gets a fallback face: the Noto face of its script (NotoSansThai-Regular.ttf)
+// in the same folders and then under <resources>/fonts/, or else fontconfig's
+// choice of an installed font that has the character.
+// Only Regular and Bold are installed, so the emphasis role takes the Bold files.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +31,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/display/text_engine.hpp"  // FontRole
 
 namespace oxyra {
 
@@ -66,12 +73,13 @@ public:
         std::filesystem::path resources;
         /// Off on systems without fontconfig, and in tests of the bundled path.
         bool useFontconfig = true;
-        /// Receives one line per fallback or unknown font name.
+        /// Receives one line per fallback.
         Log log;
         /// Where the distribution installs the families, searched for the
         /// same file names as <resources>/fonts/.
         std::vector<std::filesystem::path> systemFolders = {"/usr/share/fonts/truetype/dejavu",
-                                                            "/usr/share/fonts/opentype/noto"};
+                                                            "/usr/share/fonts/opentype/noto",
+                                                            "/usr/share/fonts/truetype/noto"};
     };
 
     explicit FontCatalog(Options options);
@@ -79,17 +87,32 @@ public:
     FontCatalog(const FontCatalog&) = delete;
     FontCatalog& operator=(const FontCatalog&) = delete;
 
-    /// The weight an app font name stands for; unknown names are Regular.
-    [[nodiscard]] static FontWeight weightOf(std::string_view fontName);
+    /// The weight a font role is drawn in.
+    [[nodiscard]] static FontWeight weightOf(FontRole role);
 
-    /// The face for an app font name in a script; nothing when no font at all
+    /// The face for a font role in a script; nothing when no font at all
     /// can be found. Results are cached.
     /// Forgets the faces found missing, so that the next resolve() looks
     /// for them again (fonts added to the folders after start).
     void forgetMissing() {
         std::erase_if(cache_, [](const auto& entry) { return !entry.second; });
+        std::erase_if(fallbacks_, [](const auto& entry) { return !entry.second; });
+        std::erase_if(fallbackChars_, [](const auto& entry) { return !entry.second; });
     }
-    std::optional<FontFace> resolve(std::string_view fontName, Script script);
+    std::optional<FontFace> resolve(FontRole role, Script script);
+
+    /// Asked once for each fallback face found in no folder (see TextEngine::fetchMissingFonts).
+    void fetchMissing(std::function<void(std::string_view stem)> fetch) { fetch_ = std::move(fetch); }
+
+    /// A face in the role's weight (or Regular, when there is no Bold) with a
+    /// glyph for `cp`, for a character the script's face lacks; nothing when
+    /// none is found. Cached per script, or per character when fontconfig
+    /// chose.
+    std::optional<FontFace> fallback(FontRole role, char32_t cp);
+
+    /// The file name stem of the Noto face for the script of `cp`
+    /// ("NotoSansThai"), or empty for a script without one of its own.
+    static std::string_view fallbackFamilyFile(char32_t cp);
 
     /// fontconfig's best match for the family at the weight and language, or
     /// nothing when the match is another family or another weight class (or
@@ -107,8 +130,14 @@ private:
     Options options_;
     std::unique_ptr<Fontconfig> fc_;
     [[maybe_unused]] bool fcFailed_ = false;  // unused where there is no fontconfig
+    std::optional<FontFace> fallbackFile(std::string_view stem, FontWeight weight) const;
+    std::optional<FontFace> fallbackFromFontconfig(char32_t cp, FontWeight weight);
+
     std::map<std::pair<FontWeight, Script>, std::optional<FontFace>> cache_;
-    std::set<std::string, std::less<>> unknownNames_;  // logged once each
+    std::map<std::pair<FontWeight, std::string_view>, std::optional<FontFace>> fallbacks_;
+    std::map<std::pair<FontWeight, char32_t>, std::optional<FontFace>> fallbackChars_;
+    std::function<void(std::string_view)> fetch_;
+    std::set<std::string_view> fetched_;  // stems asked for
 };
 
 }  // namespace oxyra

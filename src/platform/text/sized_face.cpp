@@ -3,19 +3,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
+#include <hb.h>
 
 #include <algorithm>
-
-#include "platform/text/utf8.hpp"
 
 namespace oxyra {
 namespace {
 
 /// 26.6 fixed point up to whole pixels.
 int ceilPixels(long v) { return static_cast<int>((v + 63) >> 6); }
-
-/// Characters with nothing to draw and no width: the C0 controls and DEL.
-bool invisible(char32_t cp) { return cp < 0x20 || cp == 0x7F; }
 
 /// Coverage `a` over `da`, as alpha compositing lays one layer over another.
 Uint8 over(Uint8 a, Uint8 da) {
@@ -24,7 +20,35 @@ Uint8 over(Uint8 a, Uint8 da) {
     return static_cast<Uint8>(a + (da * (255 - a) + 127) / 255);
 }
 
+/// HarfBuzz's view of the face, made once per FreeType face from the same
+/// bytes and freed with it.
+hb_face_t* hbFaceOf(FT_Face face) { return static_cast<hb_face_t*>(face->generic.data); }
+
+void freeHbFace(void* object) {
+    auto* face = static_cast<FT_Face>(object);
+    hb_face_destroy(hbFaceOf(face));
+    face->generic.data = nullptr;
+}
+
+/// HarfBuzz asks each glyph's advance of this; everything else (the glyphs
+/// of characters, GPOS, extents) comes from its own reading of the font.
+hb_position_t hintedAdvance(hb_font_t*, void* sized, hb_codepoint_t glyph, void*) {
+    return static_cast<hb_position_t>(static_cast<SizedFace*>(sized)->metrics(glyph).advance);
+}
+
+hb_font_funcs_t* hintedFuncs() {
+    static hb_font_funcs_t* funcs = [] {
+        hb_font_funcs_t* f = hb_font_funcs_create();
+        hb_font_funcs_set_glyph_h_advance_func(f, hintedAdvance, nullptr, nullptr);
+        hb_font_funcs_make_immutable(f);
+        return f;
+    }();
+    return funcs;
+}
+
 }  // namespace
+
+void SizedFace::FontFree::operator()(hb_font_t* f) const { hb_font_destroy(f); }
 
 SharedFace SizedFace::openFace(FreeTypePtr library, std::shared_ptr<const void> bytes, const void* data,
                                std::size_t size, long index) {
@@ -37,6 +61,11 @@ SharedFace SizedFace::openFace(FreeTypePtr library, std::shared_ptr<const void> 
         FT_Done_Face(face);
         return nullptr;
     }
+    hb_blob_t* blob = hb_blob_create(static_cast<const char*>(data), static_cast<unsigned>(size),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    face->generic.data = hb_face_create(blob, static_cast<unsigned>(index));
+    face->generic.finalizer = freeHbFace;
+    hb_blob_destroy(blob);  // the face holds it
     // The deleter holds the library and the bytes, so both outlive the face.
     return SharedFace(face, [library = std::move(library), bytes = std::move(bytes)](FT_Face f) { FT_Done_Face(f); });
 }
@@ -58,9 +87,23 @@ SizedFace::SizedFace(SharedFace face, FT_SizeRec_* size) : shared_(std::move(fac
     const FT_Fixed scale = size_->metrics.y_scale;
     ascent_ = ceilPixels(FT_MulFix(face_->ascender, scale));
     lineSkip_ = ceilPixels(FT_MulFix(face_->height, scale));
+
+    // A font of HarfBuzz's own on the face, at this size in 26.6, with the
+    // hinted advances put in by a child font.
+    hb_font_t* parent = hb_font_create(hbFaceOf(face_));
+    hb_font_set_scale(parent, static_cast<int>(FT_MulFix(face_->units_per_EM, size_->metrics.x_scale)),
+                      static_cast<int>(FT_MulFix(face_->units_per_EM, size_->metrics.y_scale)));
+    hb_font_set_ppem(parent, size_->metrics.x_ppem, size_->metrics.y_ppem);
+    hb_font_t* font = hb_font_create_sub_font(parent);
+    hb_font_destroy(parent);  // the child holds it
+    hb_font_set_funcs(font, hintedFuncs(), this, nullptr);
+    hb_.reset(font);
 }
 
-SizedFace::~SizedFace() { FT_Done_Size(size_); }
+SizedFace::~SizedFace() {
+    hb_.reset();
+    FT_Done_Size(size_);
+}
 
 void SizedFace::use() {
     if (face_->size != size_) FT_Activate_Size(size_);
@@ -78,70 +121,34 @@ const SizedFace::Metrics& SizedFace::metrics(unsigned glyph) {
     return it->second;
 }
 
-template <class Each>
-SizedFace::Extent SizedFace::walk(std::string_view utf8, Each&& each) {
-    Extent e;
-    long pen = 0;
-    FT_UInt previous = 0;
-    const bool kerned = FT_HAS_KERNING(face_);
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const utf8::Decoded d = utf8::decodeAt(utf8, pos);
-        pos += d.length;
-        if (invisible(d.cp)) continue;
-        const FT_UInt glyph = FT_Get_Char_Index(face_, d.cp);  // 0: the missing-glyph box
-        if (kerned && previous != 0 && glyph != 0) {
-            FT_Vector k{0, 0};
-            if (FT_Get_Kerning(face_, previous, glyph, FT_KERNING_DEFAULT, &k) == 0) pen += k.x;
-        }
-        const Metrics& m = metrics(glyph);
-        e.left = std::min(e.left, pen + m.inkLeft);
-        e.right = std::max(e.right, pen + m.inkRight);
-        each(glyph, pen);
-        pen += m.advance;
-        e.right = std::max(e.right, pen);
-        previous = glyph;
-    }
-    return e;
-}
+void SizedFace::shape(hb_buffer_t* buffer) { hb_shape(hb_.get(), buffer, nullptr, 0); }
 
-int SizedFace::width(std::string_view utf8) {
-    use();
-    const Extent e = walk(utf8, [](FT_UInt, long) {});
-    return ceilPixels(e.right - e.left);
-}
-
-void SizedFace::draw(std::string_view utf8, SDL_Surface* box, int x, int top) {
+void SizedFace::drawGlyph(unsigned glyph, SDL_Surface* box, long penX, int baseline, long rise) {
     if (!box || box->format->BytesPerPixel != 4) return;
     use();
-    // The left edge of the ink lies at x: pens start that far in.
-    const Extent e = walk(utf8, [](FT_UInt, long) {});
-    const long origin = static_cast<long>(x) * 64 - e.left;
-    const int baseline = top + ascent_;
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) return;
+    if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
+    const FT_Bitmap& b = face_->glyph->bitmap;
+    if (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.pixel_mode != FT_PIXEL_MODE_MONO) return;
+    // Hinted glyphs sit on whole pixels: pens and offsets are rounded.
+    const int gx = static_cast<int>((penX + 32) >> 6) + face_->glyph->bitmap_left;
+    const int gy = baseline - static_cast<int>((rise + 32) >> 6) - face_->glyph->bitmap_top;
+    const int x0 = std::max(0, -gx), y0 = std::max(0, -gy);
+    const int x1 = std::min(static_cast<int>(b.width), box->w - gx);
+    const int y1 = std::min(static_cast<int>(b.rows), box->h - gy);
     auto* pixels = static_cast<Uint8*>(box->pixels);
     const int alphaByte = box->format->Ashift / 8;  // RGBA32: the fourth byte in memory
-    walk(utf8, [&](FT_UInt glyph, long pen) {
-        if (FT_Load_Glyph(face_, glyph, FT_LOAD_DEFAULT) != 0) return;
-        if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
-        const FT_Bitmap& b = face_->glyph->bitmap;
-        if (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.pixel_mode != FT_PIXEL_MODE_MONO) return;
-        // Hinted pens are whole pixels; round all the same for unhinted faces.
-        const int gx = static_cast<int>((origin + pen + 32) >> 6) + face_->glyph->bitmap_left;
-        const int gy = baseline - face_->glyph->bitmap_top;
-        const int x0 = std::max(0, -gx), y0 = std::max(0, -gy);
-        const int x1 = std::min(static_cast<int>(b.width), box->w - gx);
-        const int y1 = std::min(static_cast<int>(b.rows), box->h - gy);
-        for (int y = y0; y < y1; ++y) {
-            const unsigned char* src = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
-            Uint8* dst = pixels + static_cast<std::ptrdiff_t>(gy + y) * box->pitch;
-            for (int i = x0; i < x1; ++i) {
-                const Uint8 a = b.pixel_mode == FT_PIXEL_MODE_GRAY
-                                    ? src[i]
-                                    : static_cast<Uint8>((src[i >> 3] & (0x80 >> (i & 7))) ? 255 : 0);
-                Uint8& da = dst[static_cast<std::ptrdiff_t>(gx + i) * 4 + alphaByte];
-                da = over(a, da);
-            }
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* src = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
+        Uint8* dst = pixels + static_cast<std::ptrdiff_t>(gy + y) * box->pitch;
+        for (int i = x0; i < x1; ++i) {
+            const Uint8 a = b.pixel_mode == FT_PIXEL_MODE_GRAY
+                                ? src[i]
+                                : static_cast<Uint8>((src[i >> 3] & (0x80 >> (i & 7))) ? 255 : 0);
+            Uint8& da = dst[static_cast<std::ptrdiff_t>(gx + i) * 4 + alphaByte];
+            da = over(a, da);
         }
-    });
+    }
 }
 
 }  // namespace oxyra

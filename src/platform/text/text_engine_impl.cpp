@@ -32,6 +32,9 @@ public:
         if (s != cjk_) layouts_.clear();
         cjk_ = s;
     }
+    void fetchMissingFonts(std::function<void(std::string_view)> fetch) override {
+        renderer_.catalog().fetchMissing(std::move(fetch));
+    }
     void fontsArrived() override {
         renderer_.catalog().forgetMissing();
         layouts_.clear();
@@ -41,7 +44,7 @@ private:
     /// Layouts are kept for the texts seen recently: measuring and drawing the
     /// same text then lays it out once.
     const TextLayout* layout(const TextStyle& style) {
-        std::string key = style.font + '\x1f' + std::to_string(style.size) + '\x1f' +
+        std::string key = std::to_string(static_cast<int>(style.font)) + '\x1f' + std::to_string(style.size) + '\x1f' +
                           std::to_string(style.width) + '\x1f' +
                           std::to_string(static_cast<int>(style.align)) + '\x1f' + style.text;
         if (auto it = layouts_.find(key); it != layouts_.end()) return &it->second;

@@ -1,5 +1,8 @@
 #include "platform/text/text_renderer.hpp"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -108,6 +111,17 @@ SizedFace* TextRenderer::font(const FontFace& face, int pixelSize) {
     return raw;
 }
 
+SizedFace* TextRenderer::fallback(FontRole role, char32_t cp, int pixelSize) {
+    const std::optional<FontFace> face = catalog_.fallback(role, cp);
+    if (!face) return nullptr;
+    SizedFace* f = font(*face, pixelSize);
+    return f && f->provides(cp) ? f : nullptr;
+}
+
+ShapedLine TextRenderer::shape(std::string_view line, SizedFace& main, FontRole role, int pixelSize) {
+    return shapeLine(line, main, [&](char32_t cp) { return fallback(role, cp, pixelSize); });
+}
+
 std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
     const float ppu = request.pixelsPerUnit > 0 ? request.pixelsPerUnit : 1.0f;
     const std::string text = utf8::sanitize(request.text);
@@ -124,12 +138,13 @@ std::optional<TextLayout> TextRenderer::layout(const TextRequest& request) {
     auto measurePx = [&](std::string_view s) -> int {
         if (s.empty()) return 0;
         auto [it, added] = widths.try_emplace(std::string(s), 0);
-        if (added) it->second = f->width(it->first);
+        if (added) it->second = shape(it->first, *f, request.font, pixelSize).widthPx();
         return it->second;
     };
 
     TextLayout out;
     out.face = *face;
+    out.role = request.font;
     out.pixelSize = pixelSize;
     out.align = request.align;
     out.lineSkipPx = f->lineSkip();
@@ -165,15 +180,27 @@ TextSurfacePtr TextRenderer::rasterize(const TextLayout& layout) {
     SDL_FillRect(box.get(), nullptr, SDL_MapRGBA(box->format, 255, 255, 255, 0));
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.lines[i].empty()) continue;
-        const int lineW = i < layout.lineWidthsPx.size() ? layout.lineWidthsPx[i] : f->width(layout.lines[i]);
+        const ShapedLine line = shape(layout.lines[i], *f, layout.role, layout.pixelSize);
+        const int lineW = line.widthPx();
         int x = 0;
         if (layout.align == TextAlign::Center)
             x = (w - lineW) / 2;
         else if (layout.align == TextAlign::Right)
             x = w - lineW;
-        f->draw(layout.lines[i], box.get(), x, static_cast<int>(i) * layout.lineSkipPx);
+        drawLine(line, box.get(), x, static_cast<int>(i) * layout.lineSkipPx + f->ascent());
     }
     return box;
+}
+
+std::vector<TextRenderer::Glyph> TextRenderer::glyphs(const TextLayout& layout, std::size_t line) {
+    std::vector<Glyph> out;
+    SizedFace* f = font(layout.face, layout.pixelSize);
+    if (!f || line >= layout.lines.size()) return out;
+    for (const PlacedGlyph& g : shape(layout.lines[line], *f, layout.role, layout.pixelSize).glyphs) {
+        const char* family = g.face->face()->family_name;
+        out.push_back({g.glyph, g.cluster, g.x, g.rise, family ? family : ""});
+    }
+    return out;
 }
 
 }  // namespace oxyra

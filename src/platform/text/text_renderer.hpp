@@ -1,6 +1,10 @@
 #pragma once
-// Lays out and rasterises the app's texts on FreeType (platform/text/sized_face.hpp),
-// using our own line breaker and the font catalog.
+// Lays out and rasterises the app's texts on FreeType and HarfBuzz
+// (platform/text/sized_face.hpp, text_line.hpp), using our own line breaker
+// and the font catalog. Lines are broken in the text's own (logical) order,
+// each measured as shaped, and each line is put in visual order when shaped.
+// A character the script's font lacks (Devanagari, Thai, ...) is drawn with
+// a fallback face, which is opened only once a text needs it.
 //
 // A layout is measured without rasterising, so scenes can place things by the
 // height of a text before anything is drawn. Everything works without a window:
@@ -23,9 +27,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/display/text_engine.hpp"  // TextAlign
+#include "platform/display/text_engine.hpp"  // TextAlign, FontRole
 #include "platform/text/font_catalog.hpp"
 #include "platform/text/freetype_library.hpp"
+#include "platform/text/text_line.hpp"
 
 struct FT_FaceRec_;
 
@@ -36,7 +41,7 @@ using SharedFace = std::shared_ptr<FT_FaceRec_>;  // one face of a font file (si
 
 struct TextRequest {
     std::string_view text;                 ///< UTF-8; invalid bytes are drawn as U+FFFD
-    std::string_view font = "Imago-Book";  ///< an app font name
+    FontRole font = FontRole::Body;
     float size = 14;                       ///< content units
     float wrapWidth = 0;                   ///< content units; 0 = no wrapping (only "\n" breaks)
     TextAlign align = TextAlign::Left;
@@ -53,6 +58,7 @@ struct TextLayout {
 
     // What rasterize() needs, in pixels.
     FontFace face;
+    FontRole role = FontRole::Body;  ///< which fallback faces go with it
     int pixelSize = 0;
     int boxWidthPx = 0;
     int lineSkipPx = 0;
@@ -83,6 +89,16 @@ public:
 
     FontCatalog& catalog() { return catalog_; }
 
+    /// The glyphs of one line of the layout, as rasterize() draws them, with
+    /// the family of the face each comes from.
+    struct Glyph {
+        unsigned id = 0;
+        std::size_t cluster = 0;  ///< byte offset in the line
+        long x = 0, rise = 0;     ///< 26.6
+        std::string family;       ///< the face's family name
+    };
+    std::vector<Glyph> glyphs(const TextLayout& layout, std::size_t line);
+
     /// How many font sizes stay open at once; the least recently used is
     /// closed, and a face with no size open with it.
     static constexpr std::size_t kMaxOpenFonts = 32;
@@ -96,6 +112,9 @@ private:
     };
 
     SizedFace* font(const FontFace& face, int pixelSize);
+    /// The face at the size that draws `cp` for the role, when the main face lacks it.
+    SizedFace* fallback(FontRole role, char32_t cp, int pixelSize);
+    ShapedLine shape(std::string_view line, SizedFace& main, FontRole role, int pixelSize);
     /// The face of the font file, opened once for all its sizes.
     SharedFace sharedFace(const FontFace& face);
     std::shared_ptr<const FontFile> fontFile(const std::string& path);

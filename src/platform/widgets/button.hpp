@@ -24,7 +24,7 @@ struct ButtonOptions {
     BaseDir base = BaseDir::Resource;
     float width = 0, height = 0;
     std::string label = {};
-    std::string font = "Imago-Book";
+    FontRole font = FontRole::Body;
     float fontSize = 14;
     Color labelColor{0, 0, 0};
     std::function<void(const TouchEvent&)> onPress = {};

@@ -26,7 +26,7 @@ struct TextInputEvent {
 struct TextFieldOptions {
     float width = 200, height = 30;
     std::string placeholder = {};
-    std::string font = "Imago-Book";
+    FontRole font = FontRole::Body;
     float fontSize = 16;
     TextAlign align = TextAlign::Left;
     Color textColor{0, 0, 0};

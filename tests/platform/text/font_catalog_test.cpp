@@ -36,7 +36,7 @@ FaceNames namesInFile(const FontFace& face) {
 }
 
 struct ResolveCase {
-    const char* fontName;
+    FontRole role;
     Script script;
     const char* file;
     int index;
@@ -50,7 +50,7 @@ TEST_P(ResolveTable, FindsTheRightFaceOfTheRightFile) {
     const ResolveCase& c = GetParam();
     std::vector<std::string> logLines;
     FontCatalog catalog({{}, true, [&](std::string_view l) { logLines.emplace_back(l); }});
-    const auto face = catalog.resolve(c.fontName, c.script);
+    const auto face = catalog.resolve(c.role, c.script);
     ASSERT_TRUE(face.has_value());
     EXPECT_TRUE(fs::is_regular_file(face->file)) << face->file;
     EXPECT_EQ(face->file.filename(), c.file);
@@ -66,24 +66,14 @@ TEST_P(ResolveTable, FindsTheRightFaceOfTheRightFile) {
 INSTANTIATE_TEST_SUITE_P(
     Installed, ResolveTable,
     ::testing::Values(
-        ResolveCase{"Imago-Book", Script::Latin, "DejaVuSans.ttf", 0, "DejaVu Sans", "Book"},
-        ResolveCase{"Imago-Medium", Script::Latin, "DejaVuSans-Bold.ttf", 0, "DejaVu Sans", "Bold"},
-        ResolveCase{"Imago-Book", Script::Japanese, "NotoSansCJK-Regular.ttc", 0, "Noto Sans CJK JP",
+        ResolveCase{FontRole::Body, Script::Latin, "DejaVuSans.ttf", 0, "DejaVu Sans", "Book"},
+        ResolveCase{FontRole::Emphasis, Script::Latin, "DejaVuSans-Bold.ttf", 0, "DejaVu Sans", "Bold"},
+        ResolveCase{FontRole::Body, Script::Japanese, "NotoSansCJK-Regular.ttc", 0, "Noto Sans CJK JP",
                     "Regular"},
-        ResolveCase{"Imago-Medium", Script::Japanese, "NotoSansCJK-Bold.ttc", 0, "Noto Sans CJK JP", "Bold"},
-        ResolveCase{"Imago-Book", Script::Chinese, "NotoSansCJK-Regular.ttc", 2, "Noto Sans CJK SC",
+        ResolveCase{FontRole::Emphasis, Script::Japanese, "NotoSansCJK-Bold.ttc", 0, "Noto Sans CJK JP", "Bold"},
+        ResolveCase{FontRole::Body, Script::Chinese, "NotoSansCJK-Regular.ttc", 2, "Noto Sans CJK SC",
                     "Regular"},
-        ResolveCase{"Imago-Medium", Script::Chinese, "NotoSansCJK-Bold.ttc", 2, "Noto Sans CJK SC", "Bold"}));
-
-TEST(FontCatalog, UnknownNameGivesTheRegularFaceAndOneLogLine) {
-    std::vector<std::string> logLines;
-    FontCatalog catalog({{}, true, [&](std::string_view l) { logLines.emplace_back(l); }});
-    const auto book = catalog.resolve("Imago-Book", Script::Japanese);
-    EXPECT_EQ(catalog.resolve("Helvetica-Black", Script::Japanese), book);
-    EXPECT_EQ(catalog.resolve("Helvetica-Black", Script::Japanese), book);
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_NE(logLines[0].find("Helvetica-Black"), std::string::npos);
-}
+        ResolveCase{FontRole::Emphasis, Script::Chinese, "NotoSansCJK-Bold.ttc", 2, "Noto Sans CJK SC", "Bold"}));
 
 TEST(FontCatalog, SystemLookUpRejectsTheFamilyFontconfigSubstitutes) {
     FontCatalog catalog({});
@@ -103,42 +93,70 @@ protected:
 };
 
 TEST_F(BundledFonts, UsedWithoutFontconfigAndReportedWhenMissing) {
-    const auto system = FontCatalog({}).resolve("Imago-Book", Script::Latin);
+    const auto system = FontCatalog({}).resolve(FontRole::Body, Script::Latin);
     ASSERT_TRUE(system.has_value());
     fs::create_symlink(system->file, dir / "fonts" / "DejaVuSans.ttf");
 
     std::vector<std::string> logLines;
     FontCatalog catalog({dir, false, [&](std::string_view l) { logLines.emplace_back(l); }});
-    const auto latin = catalog.resolve("Imago-Book", Script::Latin);
+    const auto latin = catalog.resolve(FontRole::Body, Script::Latin);
     ASSERT_TRUE(latin.has_value());
     EXPECT_EQ(latin->file, dir / "fonts" / "DejaVuSans.ttf");
     EXPECT_EQ(latin->index, 0);
     EXPECT_TRUE(logLines.empty());
 
     // The bold file is missing: the bundled regular face stands in, with a log line.
-    const auto medium = catalog.resolve("Imago-Medium", Script::Latin);
+    const auto medium = catalog.resolve(FontRole::Emphasis, Script::Latin);
     ASSERT_TRUE(medium.has_value());
     EXPECT_EQ(medium->file, latin->file);
     ASSERT_EQ(logLines.size(), 1u);
 
     // Nothing at all for Japanese: says so, and logs it.
-    EXPECT_FALSE(catalog.resolve("Imago-Book", Script::Japanese).has_value());
+    EXPECT_FALSE(catalog.resolve(FontRole::Body, Script::Japanese).has_value());
     EXPECT_EQ(logLines.size(), 2u);
+}
+
+// A script's fallback face is found by its file name under resources/fonts
+// (the browser's only source), Bold or else Regular; one found in no folder is
+// asked for once, and found once it has arrived.
+TEST_F(BundledFonts, FallbackFacesComeByFileNameAndAreFetchedWhenMissing) {
+    const fs::path noto = "/usr/share/fonts/truetype/noto";
+    fs::create_symlink(noto / "NotoSansThai-Regular.ttf", dir / "fonts" / "NotoSansThai-Regular.ttf");
+    std::vector<std::string> asked;
+    FontCatalog catalog({dir, false, {}});
+    catalog.fetchMissing([&](std::string_view stem) { asked.emplace_back(stem); });
+
+    const auto thai = catalog.fallback(FontRole::Emphasis, U'\u0E01');
+    ASSERT_TRUE(thai.has_value());
+    EXPECT_EQ(thai->file, dir / "fonts" / "NotoSansThai-Regular.ttf");
+    EXPECT_TRUE(asked.empty());
+
+    EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u05E9').has_value());
+    EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u05D3').has_value());
+    EXPECT_EQ(asked, std::vector<std::string>{"NotoSansHebrew"});
+    EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u2603').has_value());  // no script face, no fontconfig
+
+    fs::create_symlink(noto / "NotoSansHebrew-Regular.ttf", dir / "fonts" / "NotoSansHebrew-Regular.ttf");
+    catalog.forgetMissing();
+    const auto hebrew = catalog.fallback(FontRole::Body, U'\u05E9');
+    ASSERT_TRUE(hebrew.has_value());
+    EXPECT_EQ(hebrew->file.filename(), "NotoSansHebrew-Regular.ttf");
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 // The distribution's folders come first, so that the first screen finds its
 // fonts without loading fontconfig; what they lack, fontconfig finds.
 TEST_F(BundledFonts, SystemFoldersComeBeforeFontconfig) {
-    const auto system = FontCatalog({}).resolve("Imago-Book", Script::Latin);
+    const auto system = FontCatalog({}).resolve(FontRole::Body, Script::Latin);
     ASSERT_TRUE(system.has_value());
     fs::create_symlink(system->file, dir / "fonts" / "DejaVuSans.ttf");
     std::vector<std::string> logLines;
     FontCatalog catalog({{}, true, [&](std::string_view l) { logLines.emplace_back(l); }, {dir / "fonts"}});
-    const auto latin = catalog.resolve("Imago-Book", Script::Latin);
+    const auto latin = catalog.resolve(FontRole::Body, Script::Latin);
     ASSERT_TRUE(latin.has_value());
     EXPECT_EQ(latin->file, dir / "fonts" / "DejaVuSans.ttf");
     EXPECT_EQ(latin->family, "DejaVu Sans");
-    const auto bold = catalog.resolve("Imago-Medium", Script::Latin);
+    const auto bold = catalog.resolve(FontRole::Emphasis, Script::Latin);
     ASSERT_TRUE(bold.has_value());
     EXPECT_EQ(bold->file.filename(), "DejaVuSans-Bold.ttf");
     EXPECT_NE(bold->file.parent_path(), dir / "fonts");
@@ -146,11 +164,11 @@ TEST_F(BundledFonts, SystemFoldersComeBeforeFontconfig) {
 }
 
 TEST_F(BundledFonts, SharedCollectionKeepsTheChineseFaceIndex) {
-    const auto system = FontCatalog({}).resolve("Imago-Book", Script::Chinese);
+    const auto system = FontCatalog({}).resolve(FontRole::Body, Script::Chinese);
     ASSERT_TRUE(system.has_value());
     fs::create_symlink(system->file, dir / "fonts" / "NotoSansCJK-Regular.ttc");
     FontCatalog catalog({dir, false, {}});
-    const auto sc = catalog.resolve("Imago-Book", Script::Chinese);
+    const auto sc = catalog.resolve(FontRole::Body, Script::Chinese);
     ASSERT_TRUE(sc.has_value());
     EXPECT_EQ(sc->index, 2);
     EXPECT_EQ(namesInFile(*sc).family, "Noto Sans CJK SC");
@@ -158,8 +176,8 @@ TEST_F(BundledFonts, SharedCollectionKeepsTheChineseFaceIndex) {
 
 TEST(FontCatalog, CoverageOfTheChosenFaces) {
     FontCatalog catalog({});
-    const auto latin = catalog.resolve("Imago-Book", Script::Latin);
-    const auto jp = catalog.resolve("Imago-Book", Script::Japanese);
+    const auto latin = catalog.resolve(FontRole::Body, Script::Latin);
+    const auto jp = catalog.resolve(FontRole::Body, Script::Japanese);
     ASSERT_TRUE(latin && jp);
     const std::string european = "Größe café ñandú coração €–\n";
     EXPECT_TRUE(coversText(*latin, european));

@@ -44,7 +44,7 @@ InkBox inkIn(const SDL_Surface* s, int y0 = 0, int y1 = -1) {
 // Width in pixels of the string laid out alone on one line, in the same face
 // and size: what a line of a paragraph must measure too.
 int aloneWidth(TextRenderer& r, const TextLayout& layout, const std::string& s, float ppu) {
-    const auto alone = r.layout({s, "Imago-Book", layout.pixelSize / ppu, 0, TextAlign::Left, ppu});
+    const auto alone = r.layout({s, FontRole::Body, layout.pixelSize / ppu, 0, TextAlign::Left, ppu});
     return alone ? alone->lineWidthsPx.at(0) : -1;
 }
 
@@ -61,7 +61,7 @@ TEST_F(TextRendererTest, WrappedParagraphMeasuresWrapWidthByLinesTimesLineSkip) 
     const float ppu = 2;
     const float wrap = 260;  // wider than "Kohlendioxidpartialdruck"
     const auto layout =
-        renderer.layout({kGerman, "Imago-Book", 16, wrap, TextAlign::Left, ppu, Script::Japanese});
+        renderer.layout({kGerman, FontRole::Body, 16, wrap, TextAlign::Left, ppu, Script::Japanese});
     ASSERT_TRUE(layout.has_value());
     ASSERT_GT(layout->lines.size(), 3u);
     EXPECT_EQ(layout->face.file.filename(), "DejaVuSans.ttf");
@@ -92,7 +92,7 @@ TEST_F(TextRendererTest, WrappedParagraphMeasuresWrapWidthByLinesTimesLineSkip) 
 
 TEST_F(TextRendererTest, LatinTextIsKerned) {
     auto width = [&](const char* s) {
-        return renderer.layout({s, "Imago-Book", 40, 0, TextAlign::Left, 1})->width;
+        return renderer.layout({s, FontRole::Body, 40, 0, TextAlign::Left, 1})->width;
     };
     EXPECT_LT(width("AV"), width("A") + width("V") - 1);
 }
@@ -103,7 +103,7 @@ TEST_F(TextRendererTest, LatinTextIsKerned) {
 // wrong advances, kerning or glyph bitmaps).
 TEST_F(TextRendererTest, SizesTakenInTurnDrawAsEachAlone) {
     auto shot = [](TextRenderer& r, const char* text, float size) {
-        const auto l = r.layout({text, "Imago-Book", size, 0, TextAlign::Left, 1});
+        const auto l = r.layout({text, FontRole::Body, size, 0, TextAlign::Left, 1});
         EXPECT_TRUE(l) << text;
         const TextSurfacePtr s = l ? r.rasterize(*l) : nullptr;
         std::string pixels;
@@ -127,8 +127,8 @@ TEST_F(TextRendererTest, SizesTakenInTurnDrawAsEachAlone) {
 // leaning out at the end) widens the box instead of being cut off.
 TEST_F(TextRendererTest, OverhangingInkIsNotCut) {
     for (const char* s : {"j", "jaf", "\xC6\x92", "Tj"}) {
-        const auto tight = renderer.layout({s, "Imago-Book", 48, 0, TextAlign::Left, 1});
-        const auto roomy = renderer.layout({s, "Imago-Book", 48, 300, TextAlign::Center, 1});
+        const auto tight = renderer.layout({s, FontRole::Body, 48, 0, TextAlign::Left, 1});
+        const auto roomy = renderer.layout({s, FontRole::Body, 48, 300, TextAlign::Center, 1});
         ASSERT_TRUE(tight && roomy) << s;
         const TextSurfacePtr a = renderer.rasterize(*tight), b = renderer.rasterize(*roomy);
         ASSERT_TRUE(a && b);
@@ -141,7 +141,7 @@ TEST_F(TextRendererTest, OverhangingInkIsNotCut) {
 
 TEST_F(TextRendererTest, JapaneseParagraphWrapsWithKinsokuInTheJapaneseFace) {
     const auto layout =
-        renderer.layout({kJapanese, "Imago-Book", 15, 140, TextAlign::Left, 2, Script::Chinese});
+        renderer.layout({kJapanese, FontRole::Body, 15, 140, TextAlign::Left, 2, Script::Chinese});
     ASSERT_TRUE(layout.has_value());
     EXPECT_EQ(layout->face.index, 0);  // kana present: Japanese, whatever the preference
     ASSERT_GT(layout->lines.size(), 3u);
@@ -156,7 +156,7 @@ TEST_F(TextRendererTest, JapaneseParagraphWrapsWithKinsokuInTheJapaneseFace) {
 }
 
 TEST_F(TextRendererTest, WithoutWrapTheBoxIsTheWidestLine) {
-    const auto layout = renderer.layout({"Hi\nHello there", "Imago-Medium", 20, 0, TextAlign::Left, 1});
+    const auto layout = renderer.layout({"Hi\nHello there", FontRole::Emphasis, 20, 0, TextAlign::Left, 1});
     ASSERT_TRUE(layout.has_value());
     ASSERT_EQ(layout->lines.size(), 2u);
     EXPECT_EQ(layout->face.file.filename(), "DejaVuSans-Bold.ttf");
@@ -167,7 +167,7 @@ TEST_F(TextRendererTest, WithoutWrapTheBoxIsTheWidestLine) {
 
 TEST_F(TextRendererTest, SurfaceHasTheLayoutSizeAndInkOnlyOnTextLines) {
     const float ppu = 1.5f;
-    const auto layout = renderer.layout({"Hello\n\nWorld \xff", "Imago-Book", 20, 0, TextAlign::Left, ppu});
+    const auto layout = renderer.layout({"Hello\n\nWorld \xff", FontRole::Body, 20, 0, TextAlign::Left, ppu});
     ASSERT_TRUE(layout.has_value());
     ASSERT_EQ(layout->lines.size(), 3u);
     const TextSurfacePtr s = renderer.rasterize(*layout);
@@ -193,12 +193,12 @@ TEST_F(TextRendererTest, AlignmentPlacesTheInkInTheBox) {
         TextAlign align;
         float expectedCentre;
     };
-    const auto probe = renderer.layout({"Hi", "Imago-Book", 20, box, TextAlign::Left, 1});
+    const auto probe = renderer.layout({"Hi", FontRole::Body, 20, box, TextAlign::Left, 1});
     ASSERT_TRUE(probe.has_value());
     const float lineW = probe->lineWidths[0];
     for (const Case c : {Case{TextAlign::Left, lineW / 2}, Case{TextAlign::Center, box / 2},
                          Case{TextAlign::Right, box - lineW / 2}}) {
-        const auto layout = renderer.layout({"Hi", "Imago-Book", 20, box, c.align, 1});
+        const auto layout = renderer.layout({"Hi", FontRole::Body, 20, box, c.align, 1});
         ASSERT_TRUE(layout.has_value());
         const TextSurfacePtr s = renderer.rasterize(*layout);
         ASSERT_TRUE(s);
@@ -211,7 +211,7 @@ TEST_F(TextRendererTest, AlignmentPlacesTheInkInTheBox) {
 
 TEST_F(TextRendererTest, FaceIndexGivesJapaneseAndChineseGlyphForms) {
     auto render = [&](Script preference) {
-        const auto layout = renderer.layout({"直", "Imago-Book", 64, 0, TextAlign::Left, 1, preference});
+        const auto layout = renderer.layout({"直", FontRole::Body, 64, 0, TextAlign::Left, 1, preference});
         EXPECT_TRUE(layout.has_value());
         return std::make_pair(layout->face.index, renderer.rasterize(*layout));
     };
@@ -280,7 +280,7 @@ TEST_F(TextRendererTest, NoBreakSpacesDrawBlankAndHoldNumberAndUnitTogether) {
 }
 
 TEST_F(TextRendererTest, EmptyTextIsOneEmptyLine) {
-    const auto layout = renderer.layout({"", "Imago-Book", 20, 100, TextAlign::Center, 1});
+    const auto layout = renderer.layout({"", FontRole::Body, 20, 100, TextAlign::Center, 1});
     ASSERT_TRUE(layout.has_value());
     ASSERT_EQ(layout->lines.size(), 1u);
     EXPECT_FLOAT_EQ(layout->height, layout->lineSkip);

@@ -254,6 +254,12 @@ const Pixels* Canvas::imagePixels(const std::string& path, BaseDir base) {
     return px ? &stored : nullptr;
 }
 
+void Canvas::forgetTexts() {
+    for (auto& [key, e] : texts_) e.pixels.release();
+    texts_.clear();
+    snapshotTexts_.clear();
+}
+
 void Canvas::forgetMissingImages() {
     pictures_.forgetMissing();
     missing_.clear();

@@ -87,6 +87,9 @@ public:
     /// (pictures added after start: a browser fetches most of them once the
     /// first screen is up).
     void forgetMissingImages();
+    /// Drops every drawn text, so that each is drawn again: fonts arrived
+    /// after start may draw what a missing-glyph box stood for.
+    void forgetTexts();
     [[nodiscard]] std::size_t cachedTextures() const { return texts_.size() + pictures_.size(); }
 
 private:

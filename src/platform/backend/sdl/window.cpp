@@ -258,6 +258,7 @@ void Window::resourcesArrived() {
     if (!loop_) return;
     loop_->canvas.forgetMissingImages();
     loop_->rt.text->fontsArrived();
+    loop_->canvas.forgetTexts();
     loop_->redraw = true;
     loop_->stage.invalidate();  // a placeholder may now be a picture, a missing glyph a letter
 }

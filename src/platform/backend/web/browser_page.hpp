@@ -43,6 +43,10 @@ void loadResources(const std::filesystem::path& resources, const std::vector<std
                    const std::vector<std::string>& later, std::function<void(bool)> started,
                    std::function<void()> arrived);
 
+/// Fetches one more pack after start and unpacks it as the `later` ones,
+/// calling their `arrived`.
+void fetchPack(const std::string& name);
+
 /// The phone's motion sensor once it has sent a reading, `keys` until then.
 std::unique_ptr<MotionSource> deviceMotion(std::unique_ptr<MotionSource> keys);
 

@@ -26,6 +26,7 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
             at += size;
         }
     }
+    Module.oxyraUnpack = unpack;
     var laterNames = names(later);
     Promise.all(names(first).map(Module.oxyraPack))
         .then(function(packs) {
@@ -43,6 +44,15 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
             if (Module.oxyraFailed) Module.oxyraFailed("The app could not be loaded: " + e.message);
             _oxyra_web_packs_done(0);
         });
+});
+
+// One more pack, asked for by the app after start (a font a name needs).
+EM_JS(void, oxyra_pack_fetch, (const char* name), {
+    var n = UTF8ToString(name);
+    Module.oxyraPack(n).then(function(buffer) {
+        Module.oxyraUnpack(buffer);
+        _oxyra_web_pack_arrived();
+    }).catch(function(e) { console.warn("oxyra: " + n + ": " + e.message); });
 });
 // clang-format on
 
@@ -67,6 +77,8 @@ void loadResources(const std::filesystem::path& resources, const std::vector<std
     gPackArrived = std::move(arrived);
     oxyra_packs_load(resources.c_str(), joined(first).c_str(), joined(later).c_str());
 }
+
+void fetchPack(const std::string& name) { oxyra_pack_fetch(name.c_str()); }
 
 }  // namespace oxyra::web
 
