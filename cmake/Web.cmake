@@ -7,7 +7,9 @@
 # module's files (tools/web/pack.py): core.pack (data modules, Latin fonts),
 # cjk.pack, and for each layout class and picture density images-*.pack and
 # words-*.pack (the pictures with words in them); the app fetches the ones its
-# screen needs. Emscripten's own "ports" are never used: they download.
+# screen needs. Each file has a Brotli (.br) and a gzip (.gz) copy beside it
+# (tools/web/compress.py), which tools/serve-content sends to a browser that
+# accepts them. Emscripten's own "ports" are never used: they download.
 
 set(OXYRA_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-webdeps/prefix" CACHE PATH
     "Where tools/web/build-deps.sh installed SDL2, SDL2_ttf, Box2D, libpng for WebAssembly")
@@ -57,6 +59,10 @@ function(oxyra_web_page target)
     -sINVOKE_RUN=0)
 
   set(tools "${CMAKE_SOURCE_DIR}/tools/web")
+  set(compress "${OXYRA_WEB_PYTHON}" "${tools}/compress.py")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/${target}.js" "${OXYRA_WEB_DIR}/${target}.wasm"
+    COMMENT "Compressing the module")
   set(res "${OXYRA_RESOURCE_BUILD_DIR}")
   file(GLOB_RECURSE etc_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/etc/*")
   set(fonts "${CMAKE_BINARY_DIR}/web-fonts")
@@ -72,11 +78,13 @@ function(oxyra_web_page target)
   endif()
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/core.pack"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" core "${OXYRA_WEB_DIR}/core.pack" "${res}" "${fonts}"
-    DEPENDS "${tools}/pack.py" "${fonts}/stamp" ${etc_files} ${catalogues}
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/core.pack"
+    DEPENDS "${tools}/pack.py" "${tools}/compress.py" "${fonts}/stamp" ${etc_files} ${catalogues}
     COMMENT "Packing the data modules and fonts")
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/cjk.pack"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" cjk "${OXYRA_WEB_DIR}/cjk.pack" "${fonts}"
-    DEPENDS "${tools}/pack.py" "${fonts}/stamp"
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/cjk.pack"
+    DEPENDS "${tools}/pack.py" "${tools}/compress.py" "${fonts}/stamp"
     COMMENT "Packing the CJK fonts")
   set(packs "${OXYRA_WEB_DIR}/core.pack" "${OXYRA_WEB_DIR}/cjk.pack")
   foreach(class iphone iphone5 ipad)
@@ -85,7 +93,8 @@ function(oxyra_web_page target)
         set(out "${OXYRA_WEB_DIR}/${kind}-${class}-${level}x.pack")
         add_custom_command(OUTPUT "${out}"
           COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" ${kind} "${out}" "${res}" ${level} ${class}
-          DEPENDS "${tools}/pack.py" ${_oxyra_art_outputs}
+          COMMAND ${compress} --fast "${out}"
+          DEPENDS "${tools}/pack.py" "${tools}/compress.py" ${_oxyra_art_outputs}
           COMMENT "Packing the ${kind} of ${class} at ${level}x")
         list(APPEND packs "${out}")
       endforeach()
@@ -93,7 +102,8 @@ function(oxyra_web_page target)
   endforeach()
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/index.html"
     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${OXYRA_WEB_DIR}/index.html"
-    DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html")
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/index.html"
+    DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html" "${tools}/compress.py")
   add_custom_target(oxyra_web_files ALL DEPENDS ${packs} "${OXYRA_WEB_DIR}/index.html")
   foreach(t oxyra_images oxyra_course)
     if(TARGET ${t})
