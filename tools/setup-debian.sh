@@ -12,7 +12,7 @@ PACKAGES=(
   libfontconfig-dev libicu-dev libpng-dev libdeflate-dev fontconfig fonts-noto-cjk fonts-dejavu-core
   librsvg2-bin
   python3-gi python3-gi-cairo gir1.2-pango-1.0 gir1.2-rsvg-2.0 python3-pil
-  nginx-light
+  nginx-light libnginx-mod-http-brotli-static brotli
 )
 
 missing=()
