@@ -112,3 +112,19 @@ function(oxyra_web_page target)
   endforeach()
   add_dependencies(${target} oxyra_web_files)
 endfunction()
+
+# The yardstick of the page's start-up (bench/web/page_bench.cjs): a page of
+# the same toolchain that shows one cleared frame, served beside the app's
+# page in yardstick/.
+set(_oxyra_yardstick "${OXYRA_WEB_DIR}/yardstick")
+add_executable(oxyra_minimal_page "${CMAKE_SOURCE_DIR}/bench/web/minimal_page.cpp")
+target_link_libraries(oxyra_minimal_page PRIVATE SDL2::SDL2)
+set_target_properties(oxyra_minimal_page PROPERTIES OUTPUT_NAME minimal_page SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${_oxyra_yardstick}"
+  RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+target_link_options(oxyra_minimal_page PRIVATE -sENVIRONMENT=web)
+add_custom_command(TARGET oxyra_minimal_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/bench/web/minimal_page.html" "${_oxyra_yardstick}/index.html"
+  COMMAND "${OXYRA_WEB_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/web/compress.py"
+          "${_oxyra_yardstick}/index.html" "${_oxyra_yardstick}/minimal_page.js" "${_oxyra_yardstick}/minimal_page.wasm"
+  COMMENT "The yardstick page")
