@@ -83,6 +83,11 @@ public:
 
     FontCatalog& catalog() { return catalog_; }
 
+    /// Closes every open font, so that the next layout reads the font files
+    /// again: a file may have been replaced by a fuller one (the browser
+    /// starts with faces cut to the interface's texts).
+    void closeFonts();
+
     /// How many font sizes stay open at once; the least recently used is
     /// closed, and a face with no size open with it.
     static constexpr std::size_t kMaxOpenFonts = 32;
