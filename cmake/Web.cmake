@@ -4,10 +4,11 @@
 #
 # and the target oxyra writes the page into build-web/web/: index.html, the
 # module (oxyra.js, oxyra.wasm) and the packs the page unpacks into the
-# module's files (tools/web/pack.py): core.pack (data modules, Latin fonts),
-# cjk.pack, and for each layout class and picture density images-*.pack and
-# words-*.pack (the pictures with words in them); the app fetches the ones its
-# screen needs. Each file has a Brotli (.br) and a gzip (.gz) copy beside it
+# module's files (tools/web/pack.py): for each layout class and picture density
+# menu-*.pack (what the first screen opens, with cut Latin fonts), images-*.pack
+# and words-*.pack (the pictures with words in them); core.pack (the data
+# modules, the whole Latin fonts) and cjk.pack. The app fetches the ones its
+# screen needs, the menu's first. Each file has a Brotli (.br) and a gzip (.gz) copy beside it
 # (tools/web/compress.py), which tools/serve-content sends to a browser that
 # accepts them. Emscripten's own "ports" are never used: they download.
 
@@ -79,7 +80,8 @@ function(oxyra_web_page target)
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/core.pack"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" core "${OXYRA_WEB_DIR}/core.pack" "${res}" "${fonts}"
     COMMAND ${compress} "${OXYRA_WEB_DIR}/core.pack"
-    DEPENDS "${tools}/pack.py" "${tools}/compress.py" "${fonts}/stamp" ${etc_files} ${catalogues}
+    DEPENDS "${tools}/pack.py" "${tools}/first_screen.txt" "${tools}/compress.py" "${fonts}/stamp"
+            ${etc_files} ${catalogues}
     COMMENT "Packing the data modules and fonts")
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/cjk.pack"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" cjk "${OXYRA_WEB_DIR}/cjk.pack" "${fonts}"
@@ -94,10 +96,18 @@ function(oxyra_web_page target)
         add_custom_command(OUTPUT "${out}"
           COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" ${kind} "${out}" "${res}" ${level} ${class}
           COMMAND ${compress} --fast "${out}"
-          DEPENDS "${tools}/pack.py" "${tools}/compress.py" ${_oxyra_art_outputs}
+          DEPENDS "${tools}/pack.py" "${tools}/first_screen.txt" "${tools}/compress.py" ${_oxyra_art_outputs}
           COMMENT "Packing the ${kind} of ${class} at ${level}x")
         list(APPEND packs "${out}")
       endforeach()
+      set(out "${OXYRA_WEB_DIR}/menu-${class}-${level}x.pack")
+      add_custom_command(OUTPUT "${out}"
+        COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" menu "${out}" "${res}" "${fonts}" ${level} ${class}
+        COMMAND ${compress} "${out}"
+        DEPENDS "${tools}/pack.py" "${tools}/first_screen.txt" "${tools}/compress.py" "${fonts}/stamp"
+                ${etc_files} ${_oxyra_art_outputs}
+        COMMENT "Packing the first screen of ${class} at ${level}x")
+      list(APPEND packs "${out}")
     endforeach()
   endforeach()
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/index.html"

@@ -2,8 +2,10 @@
 # Serves the browser build's page and the course tree with tools/serve-content
 # (nginx over HTTPS on a loopback port) and runs the browser tests in Chromium:
 # browser_test.cjs (menu, settings, a saved language across a reload, a course
-# page), device_shots.cjs (the three device classes, a question, the maze) and
-# label_tap_test.cjs (a tap on a menu label after the terms prompt, ten pages).
+# page), device_shots.cjs (the three device classes, a question, the maze),
+# label_tap_test.cjs (a tap on a menu label after the terms prompt, ten pages)
+# and slow_start_test.cjs (the first screen first on a slow link, touches held
+# until the rest has come).
 #
 #   tests/web/run.sh [WEB_DIR] [COURSE_TREE] [SHOTS_DIR]
 #   (defaults: build-web/web build/course/served build-web/screenshots)
@@ -27,3 +29,4 @@ export NODE_PATH="$PWD/tools/web/node_modules"
 node tests/web/browser_test.cjs "$url" "$spki" "$shots"
 node tests/web/device_shots.cjs "$url" "$spki" "$shots"
 node tests/web/label_tap_test.cjs "$url" "$spki" "$shots"
+node tests/web/slow_start_test.cjs "$url" "$spki" "$shots"
