@@ -4,10 +4,14 @@
 #
 # and the target oxyra writes the page into build-web/web/: index.html, the
 # module (oxyra.js, oxyra.wasm) and the packs the page unpacks into the
-# module's files (tools/web/pack.py): core.pack (data modules, Latin fonts),
-# cjk.pack, and for each layout class and picture density images-*.pack and
-# words-*.pack (the pictures with words in them); the app fetches the ones its
-# screen needs. Beside them the service worker (sw.js, see web/sw.js), the
+# module's files (tools/web/pack.py): for each layout class and picture density
+# menu-*.pack (what the first screen opens, with cut Latin fonts), images-*.pack
+# and words-*.pack (the pictures with words in them); core.pack (the data
+# modules, the whole Latin fonts), cjk.pack and one font-*.pack per script a
+# name may need. The app fetches the ones its screen needs, the menu's first.
+# Each file has a Brotli (.br) and a gzip (.gz) copy beside it
+# (tools/web/compress.py), which tools/serve-content sends to a browser that
+# accepts them. Beside them the service worker (sw.js, see web/sw.js), the
 # manifest and its icons. Emscripten's own "ports" are never used: they download.
 
 set(OXYRA_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-webdeps/prefix" CACHE PATH
@@ -70,6 +74,10 @@ function(oxyra_web_page target)
     -sINVOKE_RUN=0)
 
   set(tools "${CMAKE_SOURCE_DIR}/tools/web")
+  set(compress "${OXYRA_WEB_PYTHON}" "${tools}/compress.py")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/${target}.js" "${OXYRA_WEB_DIR}/${target}.wasm"
+    COMMENT "Compressing the module")
   set(res "${OXYRA_RESOURCE_BUILD_DIR}")
   file(GLOB_RECURSE etc_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/etc/*")
   set(fonts "${CMAKE_BINARY_DIR}/web-fonts")
@@ -85,11 +93,14 @@ function(oxyra_web_page target)
   endif()
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/core.pack"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" core "${OXYRA_WEB_DIR}/core.pack" "${res}" "${fonts}"
-    DEPENDS "${tools}/pack.py" "${fonts}/stamp" ${etc_files} ${catalogues}
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/core.pack"
+    DEPENDS "${tools}/pack.py" "${tools}/first_screen.txt" "${tools}/compress.py" "${fonts}/stamp"
+            ${etc_files} ${catalogues}
     COMMENT "Packing the data modules and fonts")
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/cjk.pack"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" cjk "${OXYRA_WEB_DIR}/cjk.pack" "${fonts}"
-    DEPENDS "${tools}/pack.py" "${fonts}/stamp"
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/cjk.pack"
+    DEPENDS "${tools}/pack.py" "${tools}/compress.py" "${fonts}/stamp"
     COMMENT "Packing the CJK fonts")
   set(packs "${OXYRA_WEB_DIR}/core.pack" "${OXYRA_WEB_DIR}/cjk.pack")
   # The fallback faces of the scripts a name may use (FontCatalog's table), one
@@ -99,7 +110,8 @@ function(oxyra_web_page target)
     set(out "${OXYRA_WEB_DIR}/font-NotoSans${stem}.pack")
     add_custom_command(OUTPUT "${out}"
       COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" font "${out}" /usr/share/fonts/truetype/noto "NotoSans${stem}"
-      DEPENDS "${tools}/pack.py"
+      COMMAND ${compress} "${out}"
+      DEPENDS "${tools}/pack.py" "${tools}/compress.py"
       COMMENT "Packing the NotoSans${stem} faces")
     list(APPEND packs "${out}")
   endforeach()
@@ -109,10 +121,19 @@ function(oxyra_web_page target)
         set(out "${OXYRA_WEB_DIR}/${kind}-${class}-${level}x.pack")
         add_custom_command(OUTPUT "${out}"
           COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" ${kind} "${out}" "${res}" ${level} ${class}
-          DEPENDS "${tools}/pack.py" ${_oxyra_art_outputs}
+          COMMAND ${compress} --fast "${out}"
+          DEPENDS "${tools}/pack.py" "${tools}/first_screen.txt" "${tools}/compress.py" ${_oxyra_art_outputs}
           COMMENT "Packing the ${kind} of ${class} at ${level}x")
         list(APPEND packs "${out}")
       endforeach()
+      set(out "${OXYRA_WEB_DIR}/menu-${class}-${level}x.pack")
+      add_custom_command(OUTPUT "${out}"
+        COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/pack.py" menu "${out}" "${res}" "${fonts}" ${level} ${class}
+        COMMAND ${compress} "${out}"
+        DEPENDS "${tools}/pack.py" "${tools}/first_screen.txt" "${tools}/compress.py" "${fonts}/stamp"
+                ${etc_files} ${_oxyra_art_outputs}
+        COMMENT "Packing the first screen of ${class} at ${level}x")
+      list(APPEND packs "${out}")
     endforeach()
   endforeach()
   # The manifest and its icons, drawn from the app's own artwork.
@@ -147,8 +168,25 @@ function(oxyra_web_page target)
   add_custom_command(OUTPUT "${OXYRA_WEB_DIR}/index.html" "${OXYRA_WEB_DIR}/sw.js"
     COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/offline.py" "${OXYRA_WEB_DIR}" "${CMAKE_SOURCE_DIR}/web" "${texts}"
             ${shell_names} -- ${packs}
+    COMMAND ${compress} "${OXYRA_WEB_DIR}/index.html" "${OXYRA_WEB_DIR}/sw.js"
     DEPENDS ${target} "${tools}/offline.py" "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js" "${texts}"
             ${packs} ${shell_files}
     COMMENT "Stamping the page with its build; its service worker")
   add_custom_target(oxyra_web_offline ALL DEPENDS "${OXYRA_WEB_DIR}/index.html" "${OXYRA_WEB_DIR}/sw.js")
 endfunction()
+
+# The yardstick of the page's start-up (bench/web/page_bench.cjs): a page of
+# the same toolchain that shows one cleared frame, served beside the app's
+# page in yardstick/.
+set(_oxyra_yardstick "${OXYRA_WEB_DIR}/yardstick")
+add_executable(oxyra_minimal_page "${CMAKE_SOURCE_DIR}/bench/web/minimal_page.cpp")
+target_link_libraries(oxyra_minimal_page PRIVATE SDL2::SDL2)
+set_target_properties(oxyra_minimal_page PROPERTIES OUTPUT_NAME minimal_page SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${_oxyra_yardstick}"
+  RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+target_link_options(oxyra_minimal_page PRIVATE -sENVIRONMENT=web)
+add_custom_command(TARGET oxyra_minimal_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/bench/web/minimal_page.html" "${_oxyra_yardstick}/index.html"
+  COMMAND "${OXYRA_WEB_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/web/compress.py"
+          "${_oxyra_yardstick}/index.html" "${_oxyra_yardstick}/minimal_page.js" "${_oxyra_yardstick}/minimal_page.wasm"
+  COMMENT "The yardstick page")

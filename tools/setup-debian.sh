@@ -13,7 +13,7 @@ PACKAGES=(
   libharfbuzz-dev libfribidi-dev fonts-noto-core
   librsvg2-bin
   python3-gi python3-gi-cairo gir1.2-pango-1.0 gir1.2-rsvg-2.0 python3-pil
-  nginx-light
+  nginx-light libnginx-mod-http-brotli-static brotli
 )
 
 missing=()

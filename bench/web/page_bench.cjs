@@ -1,16 +1,22 @@
 // Figures of the browser build in Debian's Chromium (not a test: it prints).
 //
-//   node bench/web/page_bench.cjs URL SPKI RUNS [NATIVE_COMMAND...]
+//   node bench/web/page_bench.cjs URL SPKI RUNS
 //
-// - first frame: from opening the page (a fresh profile each time, so nothing
-//   is cached) to the app's first drawn frame, as the page's own clock says;
-//   paired run by run with NATIVE_COMMAND (the window's start-up to its first
-//   frame, a whole process), medians and the median of the ratios printed;
-//   and on later visits of one profile (the browser's caches warm);
+// URL is the app's page; its yardstick is URL + "yardstick/", a page of the
+// same toolchain that shows one cleared frame (bench/web/minimal_page.cpp).
+// - first frame on a fast network: from opening the page (a fresh profile each
+//   time, so nothing is cached) to the app's first drawn frame, as the page's
+//   own clock says; paired run by run with the yardstick, medians and the
+//   median of the ratios printed (goal <= 1.5);
+// - first frame on a slow network: the same through the DevTools protocol's
+//   network emulation at 1.6 Mbit/s down, 0.75 Mbit/s up and 150 ms round trip
+//   (goal <= 3 s), the yardstick beside it;
+// - first frame on later visits of one profile (the browser's caches warm);
 // - transferred: bytes over the network up to the first frame (compressed
-//   as served), by file;
-// - idle: CPU of all of Chromium's processes over 5 s of a still main menu,
-//   in percent of one core, and the page's own main-thread time.
+//   as served), by file, and those fetched while the main menu is up;
+// - idle: CPU of the processes of the browser this benchmark started over 5 s
+//   of a still main menu, in percent of one core, and the page's own
+//   main-thread time.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -18,8 +24,11 @@ const path = require('path');
 const { spawnSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 
-const [url, spki, runsText, ...native] = process.argv.slice(2);
+const [url, spki, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 10);
+const yardstick = new URL('yardstick/', url).href;
+// Network.emulateNetworkConditions takes bytes per second and milliseconds.
+const SLOW = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (v) => {
   const s = [...v].sort((a, b) => a - b);
@@ -35,7 +44,7 @@ async function launch(profile) {
   });
 }
 
-async function openOnce(withTransfer) {
+async function openOnce(address, { withTransfer = false, network = null } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-bench-'));
   const browser = await launch(profile);
   try {
@@ -43,9 +52,10 @@ async function openOnce(withTransfer) {
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
     const bytes = {}, ended = {};
     let first = 0;
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    if (network) await cdp.send('Network.emulateNetworkConditions', network);
     if (withTransfer) {
-      const cdp = await page.target().createCDPSession();
-      await cdp.send('Network.enable');
       const urls = {};
       cdp.on('Network.requestWillBeSent', (e) => { if (!first) first = e.timestamp; });
       cdp.on('Network.responseReceived', (e) => { urls[e.requestId] = e.response.url; });
@@ -55,7 +65,7 @@ async function openOnce(withTransfer) {
         ended[name] = (e.timestamp - first) * 1000;  // ms after the page was asked for
       });
     }
-    await page.goto(url, { waitUntil: 'domcontentloaded' });
+    await page.goto(address, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 60000 });
     const at = await page.evaluate(() => Module.oxyraFirstFrameAt);
     const marks = await page.evaluate(() => Object.fromEntries(
@@ -72,19 +82,28 @@ async function close(r) {
   fs.rmSync(r.profile, { recursive: true, force: true });
 }
 
-function nativeMs() {
-  const t0 = process.hrtime.bigint();
-  const r = spawnSync(native[0], native.slice(1), { stdio: 'ignore' });
-  if (r.status !== 0) throw new Error('native command failed: ' + native.join(' '));
-  return Number(process.hrtime.bigint() - t0) / 1e6;
-}
-
-function cpuTicks() {
-  let total = 0;
+// The browser's own process and every process below it (its zygotes,
+// renderers, GPU and utility processes), not other browsers on the machine.
+function processTree(root) {
+  const parent = {};
   for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
-      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      if (!/chrom/.test(cmd)) continue;
+      parent[pid] = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1];
+    } catch (e) { /* gone */ }
+  }
+  const tree = new Set([String(root)]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, ppid] of Object.entries(parent))
+      if (!tree.has(pid) && tree.has(ppid)) tree.add(pid), grew = true;
+  }
+  return tree;
+}
+
+function cpuTicks(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
       const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
       total += Number(f[11]) + Number(f[12]);
     } catch (e) { /* gone */ }
@@ -92,26 +111,35 @@ function cpuTicks() {
   return total;
 }
 
-async function main() {
-  const pageMs = [], nativeRuns = [], ratios = [];
-  // One warm-up of each, so the first pair is not the one that loads the disk cache.
-  await close(await openOnce(false));
-  if (native.length) nativeMs();
-  for (let i = 0; i < runs; i++) {
-    const r = await openOnce(false);
-    pageMs.push(r.at);
-    await close(r);
-    if (native.length) {
-      const n = nativeMs();
-      nativeRuns.push(n);
-      ratios.push(r.at / n);
-    }
+// Opens the page and the yardstick in turn, `count` times; first frames in ms.
+async function paired(count, network) {
+  const app = [], stick = [], ratios = [];
+  for (let i = 0; i < count; i++) {
+    const a = await openOnce(url, { network });
+    await close(a);
+    const y = await openOnce(yardstick, { network });
+    await close(y);
+    app.push(a.at);
+    stick.push(y.at);
+    ratios.push(a.at / y.at);
   }
-  console.log(`first frame in the page: median ${median(pageMs).toFixed(0)} ms of ${runs} ` +
-              `(min ${Math.min(...pageMs).toFixed(0)}, max ${Math.max(...pageMs).toFixed(0)})`);
-  if (native.length)
-    console.log(`native window: median ${median(nativeRuns).toFixed(0)} ms; ratio page / native: ` +
-                `median ${median(ratios).toFixed(2)} (goal <= 2)`);
+  return { app, stick, ratios };
+}
+
+const range = (v) => `median ${median(v).toFixed(0)} ms (min ${Math.min(...v).toFixed(0)}, ` +
+                     `max ${Math.max(...v).toFixed(0)})`;
+
+async function main() {
+  // One warm-up of each, so the first pair is not the one that loads the disk cache.
+  await close(await openOnce(url));
+  await close(await openOnce(yardstick));
+  const fast = await paired(runs, null);
+  console.log(`first visit, fast network: page ${range(fast.app)}, yardstick ${range(fast.stick)} ` +
+              `of ${runs}; ratio page / yardstick: median ${median(fast.ratios).toFixed(2)} (goal <= 1.5)`);
+  const slowRuns = Math.min(runs, 5);
+  const slow = await paired(slowRuns, SLOW);
+  console.log(`first visit, 1.6 Mbit/s down, 0.75 up, 150 ms round trip: page ${range(slow.app)} ` +
+              `(goal <= 3000 ms), yardstick ${range(slow.stick)} of ${slowRuns}`);
 
   // A second visit: the same profile, so the browser has the files and the
   // compiled module in its caches.
@@ -133,7 +161,7 @@ async function main() {
     console.log(`first frame on a later visit (cached): median ${median(warm).toFixed(0)} ms of ${runs}`);
   }
 
-  const r = await openOnce(true);
+  const r = await openOnce(url, { withTransfer: true });
   await sleep(3000);
   const mb = (names) => names.reduce((a, n) => a + r.bytes[n], 0) / 1e6;
   const list = (names) => names.sort((a, b) => r.bytes[b] - r.bytes[a])
@@ -142,7 +170,7 @@ async function main() {
   const after = Object.keys(r.bytes).filter((n) => r.ended[n] > r.at);
   console.log(`first frame at ${r.at.toFixed(0)} ms; ` + Object.entries(r.marks)
     .map(([n, t]) => `${n} ${t.toFixed(0)} ms`).join(', '));
-  console.log(`transferred before the main menu's first frame: ${mb(before).toFixed(2)} MB (goal < 8 MB): ` +
+  console.log(`transferred before the main menu's first frame: ${mb(before).toFixed(2)} MB: ` +
               list(before));
   console.log(`transferred while the main menu is up: ${mb(after).toFixed(2)} MB: ` + list(after));
   // A still main menu: the terms prompt answered, the entry animation over.
@@ -153,10 +181,11 @@ async function main() {
   const metric = async () => (await cdp.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'TaskDuration').value;
   const hz = 100;  // USER_HZ on Linux
-  const m0 = await metric(), c0 = cpuTicks(), t0 = Date.now();
+  const pids = processTree(r.browser.process().pid);
+  const m0 = await metric(), c0 = cpuTicks(pids), t0 = Date.now();
   await sleep(5000);
-  const m1 = await metric(), c1 = cpuTicks(), secs = (Date.now() - t0) / 1000;
-  console.log(`still main menu over ${secs.toFixed(1)} s: Chromium (all processes) ` +
+  const m1 = await metric(), c1 = cpuTicks(pids), secs = (Date.now() - t0) / 1000;
+  console.log(`still main menu over ${secs.toFixed(1)} s: this Chromium (${pids.size} processes) ` +
               `${(100 * (c1 - c0) / hz / secs).toFixed(1)} % of a core, the page's main thread ` +
               `${(100 * (m1 - m0) / secs).toFixed(1)} % (goal < 2 %)`);
   await close(r);

@@ -66,18 +66,15 @@ std::string savedLanguage(const AppOptions& o) {
     return {};
 }
 
-struct Packs {
-    std::vector<std::string> first, later;
-};
-
-/// What this screen needs before the first frame (the data modules, the
-/// Latin fonts, the pictures of its layout class and density without words
-/// in them, and the CJK fonts when the saved language needs them), and what
-/// comes while the main menu is up.
-Packs packsFor(const AppOptions& o) {
+/// What this screen needs before the first frame (the first screen's texts
+/// and pictures for its layout class and density, with Latin fonts cut to the
+/// interface's texts, and the CJK fonts when the saved language needs them),
+/// what every other screen needs (the data modules, the whole fonts, the other
+/// pictures without words) and what may come while the user is on them.
+web::ResourcePacks packsFor(const AppOptions& o) {
     const std::string cls = config::deviceClass(o.model, o.pixelWidth, o.pixelHeight, [](const std::string&) {});
-    const std::string level = std::to_string(pictureLevel(o)) + "x";
-    Packs p{{"core.pack", "images-" + cls + "-" + level + ".pack"}, {"words-" + cls + "-" + level + ".pack"}};
+    const std::string suffix = cls + "-" + std::to_string(pictureLevel(o)) + "x.pack";
+    web::ResourcePacks p{{"menu-" + suffix}, {"core.pack", "images-" + suffix}, {"words-" + suffix}};
     const std::string language = savedLanguage(o);
     (language == "japanese" || language == "chinese" ? p.first : p.later).push_back("cjk.pack");
     return p;
@@ -132,9 +129,8 @@ int runBrowser(int argc, char** argv) {
     gOptions->updated = gPage.updated;
     // The data modules, fonts and pictures come in packs; the app starts once
     // the first ones are unpacked.
-    const Packs packs = packsFor(*gOptions);
     web::loadResources(
-        gOptions->paths.resources, packs.first, packs.later,
+        gOptions->paths.resources, packsFor(*gOptions),
         [](bool ok) {
             if (!ok) return;  // the page says what failed
             start(std::move(*gOptions));

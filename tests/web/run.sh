@@ -4,9 +4,10 @@
 # browser_test.cjs (menu, settings, a saved language across a reload, a course
 # page), device_shots.cjs (the three device classes, a question, the maze),
 # label_tap_test.cjs (a tap on a menu label after the terms prompt, ten pages),
-# fill_screen_test.cjs (no black band on four phones; a phone held sideways)
-# and offline_test.cjs (with a server of its own, stopped: the app offline; a
-# new build deployed; installable).
+# fill_screen_test.cjs (no black band on four phones; a phone held sideways),
+# slow_start_test.cjs (the first screen first on a slow link, touches held
+# until the rest has come) and offline_test.cjs (with a server of its own,
+# stopped: the app offline; a new build deployed; installable).
 #
 #   tests/web/run.sh [WEB_DIR] [COURSE_TREE] [SHOTS_DIR]
 #   (defaults: build-web/web build/course/served build-web/screenshots)
@@ -32,4 +33,5 @@ node tests/web/browser_test.cjs "$url" "$spki" "$shots"
 node tests/web/device_shots.cjs "$url" "$spki" "$shots"
 node tests/web/label_tap_test.cjs "$url" "$spki" "$shots"
 node tests/web/fill_screen_test.cjs "$url" "$spki" "$shots"
+node tests/web/slow_start_test.cjs "$url" "$spki" "$shots"
 node tests/web/offline_test.cjs "$web" "$tree" "$shots"

@@ -8,6 +8,10 @@ DejaVu Sans (regular and bold) whole: names typed into the app may use any
 Latin, Greek or Cyrillic letter. The Noto Sans CJK faces (Japanese and Simplified
 Chinese, regular and bold) cut down to the characters the app's own texts use
 (every string in the JSON files under TEXTS_DIR), which keeps them small.
+
+In OUT_DIR/first/ the DejaVu faces again, cut to the characters of the app's
+interface texts (config/translations.json under TEXTS_DIR): a twentieth of
+their size, for the first screen, until the whole ones have come.
 """
 import json
 import os
@@ -15,7 +19,7 @@ import shutil
 import sys
 
 from fontTools import subset
-from fontTools.ttLib import TTCollection
+from fontTools.ttLib import TTCollection, TTFont
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
 NOTO = "/usr/share/fonts/opentype/noto"
@@ -40,11 +44,11 @@ def strings(value):
             yield from strings(v)
 
 
-def used_characters(texts_dir):
+def used_characters(texts_dir, only=None):
     chars = set(chr(c) for c in range(0x20, 0x7F))
     for folder, _dirs, names in os.walk(texts_dir, followlinks=True):
         for name in names:
-            if name.endswith(".json"):
+            if name.endswith(".json") and (only is None or name == only):
                 with open(os.path.join(folder, name), encoding="utf-8") as f:
                     for s in strings(json.load(f)):
                         chars.update(s)
@@ -53,9 +57,7 @@ def used_characters(texts_dir):
     return "".join(sorted(c for c in chars if ord(c) >= 0x20))
 
 
-def cut(collection, face, out, text):
-    fonts = TTCollection(os.path.join(NOTO, collection)).fonts
-    font = fonts[face]
+def cut(font, out, text):
     options = subset.Options()
     options.layout_features = ["*"]
     options.name_IDs = ["*"]
@@ -75,8 +77,15 @@ def main(argv):
         shutil.copyfile(os.path.join(DEJAVU, name), os.path.join(out, name))
     text = used_characters(texts)
     for collection, face, name in CJK:
-        cut(collection, face, os.path.join(out, name), text)
-    for name in sorted(os.listdir(out)):
+        cut(TTCollection(os.path.join(NOTO, collection)).fonts[face], os.path.join(out, name), text)
+    first = os.path.join(out, "first")
+    os.makedirs(first, exist_ok=True)
+    interface = used_characters(texts, "translations.json")
+    for name in ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf"):
+        cut(TTFont(os.path.join(DEJAVU, name)), os.path.join(first, name), interface)
+    for name in sorted(os.listdir(out)) + ["first/" + n for n in sorted(os.listdir(first))]:
+        if os.path.isdir(os.path.join(out, name)):
+            continue
         print(f"{name}: {os.path.getsize(os.path.join(out, name)) / 1e3:.0f} kB")
 
 

@@ -9,8 +9,14 @@ module's in-memory file system:
     ...       the files' bytes, one after another
 
 Usage:
+    pack.py menu   OUT.pack RESOURCES FONTS_DIR LEVEL CLASS
+                                                    what the first screen opens (the files
+                                                    first_screen.txt names: its texts and
+                                                    pictures) and the Latin fonts cut to the
+                                                    app's texts (FONTS_DIR/first/)
     pack.py core   OUT.pack RESOURCES FONTS_DIR     etc/ and generated/ of the resources (the
-                                                    course catalogues), fonts/ from FONTS_DIR
+                                                    course catalogues) but the menu's, and
+                                                    the whole Latin fonts from FONTS_DIR
     pack.py cjk    OUT.pack FONTS_DIR               the CJK faces of FONTS_DIR (fonts/)
     pack.py font   OUT.pack NOTO_DIR STEM           STEM-Regular.ttf and STEM-Bold.ttf of NOTO_DIR,
                                                     whole (fonts/): a script's fallback face, which
@@ -19,16 +25,19 @@ Usage:
                                                     (1, 2 or 4: plain, @2x, @4x files) for the
                                                     layout CLASS (iphone, iphone5, ipad), but
                                                     no picture with words of one language
+                                                    and none of the menu's
     pack.py words  OUT.pack RESOURCES LEVEL CLASS   those pictures with words, all languages
 
-The page fetches core and images before the app starts, and cjk (unless the
-saved language needs it at once) and words while the first screen is up: the
-main menu waits for neither.
+The page fetches the menu's pack (and cjk when the saved language needs it)
+before the app starts; then, while the first screen is up, core and images,
+which every other screen needs, and after them words and cjk. The whole fonts
+of core take the place of the cut ones.
 
 At level 4 the canvas takes name@4x.png, else name@2x.png, else name.png; at
 level 2 name@2x.png, else name.png; at level 1 name.png. A pack of a level holds
 exactly the file the canvas would open for each picture, under its own name.
 """
+import fnmatch
 import json
 import os
 import re
@@ -40,6 +49,18 @@ CLASSES = {"iphone", "iphone5", "ipad"}
 LANGUAGES = {"english", "german", "french", "dutch", "italian", "portuguese", "spanish", "japanese",
              "chinese"}
 CJK_FONT = re.compile(r"^Noto")
+FIRST_SCREEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "first_screen.txt")
+
+
+def first_screen_patterns():
+    with open(FIRST_SCREEN, encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
+def on_first_screen(path, patterns):
+    """Whether the first screen opens this file (a picture at any density)."""
+    plain = VARIANT.sub(r"\2", path)
+    return any(fnmatch.fnmatchcase(plain, p) for p in patterns)
 
 
 def walk(root, below):
@@ -104,21 +125,38 @@ def has_words(path):
     return bool(set(path.split("/")) & LANGUAGES)
 
 
+def fonts_in(folder):
+    return [n for n in sorted(os.listdir(folder))
+            if os.path.isfile(os.path.join(folder, n)) and not n.startswith(".") and n != "stamp"]
+
+
+def pictures(res, level, cls):
+    if level not in (1, 2, 4) or cls not in CLASSES:
+        sys.exit("LEVEL is 1, 2 or 4; CLASS iphone, iphone5 or ipad")
+    return for_class(picked(walk(res, "images"), level), cls)
+
+
 def main(argv):
     kind = argv[1] if len(argv) > 1 else ""
-    shapes = {"core": 5, "cjk": 4, "font": 5, "images": 6, "words": 6}
+    shapes = {"menu": 7, "core": 5, "cjk": 4, "font": 5, "images": 6, "words": 6}
     if kind not in shapes or len(argv) != shapes[kind]:
         sys.exit(__doc__)
     out = argv[2]
-    if kind == "core":
+    first = first_screen_patterns()
+    if kind == "menu":
+        res, fonts, level, cls = argv[3], argv[4], int(argv[5]), argv[6]
+        data = walk(res, "etc") + walk(res, "generated") + pictures(res, level, cls)
+        entries = [(p, os.path.join(res, p)) for p in data if on_first_screen(p, first)]
+        cut = os.path.join(fonts, "first")
+        entries += [("fonts/" + n, os.path.join(cut, n)) for n in fonts_in(cut)]
+    elif kind == "core":
         res, fonts = argv[3], argv[4]
-        entries = [(p, os.path.join(res, p)) for p in walk(res, "etc") + walk(res, "generated")]
-        entries += [("fonts/" + n, os.path.join(fonts, n)) for n in sorted(os.listdir(fonts))
-                    if not CJK_FONT.match(n) and not n.startswith(".") and n != "stamp"]
+        entries = [(p, os.path.join(res, p)) for p in walk(res, "etc") + walk(res, "generated")
+                   if not on_first_screen(p, first)]
+        entries += [("fonts/" + n, os.path.join(fonts, n)) for n in fonts_in(fonts) if not CJK_FONT.match(n)]
     elif kind == "cjk":
         fonts = argv[3]
-        entries = [("fonts/" + n, os.path.join(fonts, n)) for n in sorted(os.listdir(fonts))
-                   if CJK_FONT.match(n)]
+        entries = [("fonts/" + n, os.path.join(fonts, n)) for n in fonts_in(fonts) if CJK_FONT.match(n)]
     elif kind == "font":
         noto, stem = argv[3], argv[4]
         names = [stem + w for w in ("-Regular.ttf", "-Bold.ttf")]
@@ -127,10 +165,8 @@ def main(argv):
             sys.exit(f"no {stem} face in {noto}")
     else:
         res, level, cls = argv[3], int(argv[4]), argv[5]
-        if level not in (1, 2, 4) or cls not in CLASSES:
-            sys.exit("LEVEL is 1, 2 or 4; CLASS iphone, iphone5 or ipad")
-        chosen = for_class(picked(walk(res, "images"), level), cls)
-        chosen = [p for p in chosen if has_words(p) == (kind == "words")]
+        chosen = [p for p in pictures(res, level, cls)
+                  if has_words(p) == (kind == "words") and not on_first_screen(p, first)]
         entries = [(p, os.path.join(res, p)) for p in chosen]
     size, count = write_pack(out, entries)
     print(f"{os.path.basename(out)}: {count} files, {size / 1e6:.1f} MB")

@@ -51,8 +51,9 @@ public:
     /// How texts of Han characters without kana are drawn: Simplified Chinese
     /// glyph forms (true) or Japanese ones (false, the default).
     virtual void preferChineseHan(bool) {}
-    /// Fonts were added after start (a browser fetches the CJK faces once the
-    /// first screen is up): a face found missing is looked for again.
+    /// Fonts were added or replaced after start (a browser fetches the CJK
+    /// faces and the whole Latin ones once the first screen is up): a face
+    /// found missing is looked for again, and open fonts are read anew.
     virtual void fontsArrived() {}
     /// Where fonts come only as fetched (a browser): called once for each
     /// fallback face a text needs and no folder has, with its file name stem

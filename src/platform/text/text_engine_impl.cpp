@@ -38,6 +38,7 @@ public:
     void fontsArrived() override {
         renderer_.catalog().forgetMissing();
         layouts_.clear();
+        renderer_.closeFonts();
     }
 
 private:

@@ -92,6 +92,14 @@ SharedFace TextRenderer::sharedFace(const FontFace& face) {
 TextRenderer::TextRenderer(FontCatalog::Options fonts) : catalog_(std::move(fonts)) {}
 TextRenderer::~TextRenderer() = default;
 
+void TextRenderer::closeFonts() {
+    fonts_.clear();
+    // A weak pointer keeps its control block, and with it the deleter that
+    // holds the file's bytes: the old bytes would be found again.
+    faces_.clear();
+    files_.clear();
+}
+
 SizedFace* TextRenderer::font(const FontFace& face, int pixelSize) {
     FontKey key{face.file.string(), face.index, pixelSize};
     if (auto it = fonts_.find(key); it != fonts_.end()) {

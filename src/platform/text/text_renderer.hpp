@@ -99,6 +99,11 @@ public:
     };
     std::vector<Glyph> glyphs(const TextLayout& layout, std::size_t line);
 
+    /// Closes every open font, so that the next layout reads the font files
+    /// again: a file may have been replaced by a fuller one (the browser
+    /// starts with faces cut to the interface's texts).
+    void closeFonts();
+
     /// How many font sizes stay open at once; the least recently used is
     /// closed, and a face with no size open with it.
     static constexpr std::size_t kMaxOpenFonts = 32;

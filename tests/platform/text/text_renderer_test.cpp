@@ -10,6 +10,8 @@
 
 #include "platform/text/font_catalog.hpp"
 
+#include "support/temp_dir.hpp"
+
 namespace oxyra {
 namespace {
 
@@ -287,6 +289,35 @@ TEST_F(TextRendererTest, EmptyTextIsOneEmptyLine) {
     const TextSurfacePtr s = renderer.rasterize(*layout);
     ASSERT_TRUE(s);
     EXPECT_EQ(inkIn(s.get()).pixels, 0);
+}
+
+
+// The browser starts with a face cut to the interface's texts and later
+// writes the whole face over it: once told, the renderer draws from the new file.
+TEST(TextRendererFontFiles, ClosedFontsAreReadAgainFromTheirFiles) {
+    testing::TempDir res;
+    std::filesystem::create_directories(res / "fonts");
+    const std::filesystem::path bundled = res / "fonts/DejaVuSans.ttf";
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    std::filesystem::copy_file(dejavu / "DejaVuSans.ttf", bundled);
+    FontCatalog::Options fonts;
+    fonts.resources = res.path();
+    fonts.useFontconfig = false;
+    fonts.systemFolders = {};
+    TextRenderer r{fonts};
+    const TextRequest hello{"Hello", "Imago-Book", 20, 0, TextAlign::Left, 2};
+    const auto regular = r.layout(hello);
+    ASSERT_TRUE(regular.has_value());
+    ASSERT_EQ(regular->face.file, bundled);
+
+    // A new file in the old one's place (the old one may be mapped).
+    std::filesystem::copy_file(dejavu / "DejaVuSans-Bold.ttf", res / "fonts/new.ttf");
+    std::filesystem::rename(res / "fonts/new.ttf", bundled);
+    EXPECT_EQ(r.layout(hello)->lineWidthsPx, regular->lineWidthsPx) << "an open font is kept";
+    r.closeFonts();
+    const auto bold = r.layout(hello);
+    ASSERT_TRUE(bold.has_value());
+    EXPECT_GT(bold->lineWidthsPx.at(0), regular->lineWidthsPx.at(0)) << "the bold face is wider";
 }
 
 }  // namespace

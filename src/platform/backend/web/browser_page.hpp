@@ -34,14 +34,19 @@ namespace oxyra::web {
 /// keeps what is typed into it. Before the window opens.
 void keysFromCanvasOnly();
 
-/// Unpacks packs fetched beside the page (tools/web/pack.py) into
-/// `resources`: first the `first` ones, then calls `started` (true when all
-/// came; on failure the page shows why); then the `later` ones, calling
-/// `arrived` after each. The page starts fetching core.pack while the module
-/// loads.
-void loadResources(const std::filesystem::path& resources, const std::vector<std::string>& first,
-                   const std::vector<std::string>& later, std::function<void(bool)> started,
-                   std::function<void()> arrived);
+/// The packs fetched beside the page (tools/web/pack.py), by when they are needed.
+struct ResourcePacks {
+    std::vector<std::string> first;  ///< before the first frame
+    std::vector<std::string> soon;   ///< before any screen but the first (input waits for them)
+    std::vector<std::string> later;  ///< in their own time (each arrival redraws)
+};
+
+/// Unpacks the packs into `resources`: first the `first` ones, then calls
+/// `started` (true when all came; on failure the page shows why); then the
+/// soon and the later ones, one after another, calling `arrived` after each.
+/// The page holds the user's input until the soon ones are in.
+void loadResources(const std::filesystem::path& resources, const ResourcePacks& packs,
+                   std::function<void(bool)> started, std::function<void()> arrived);
 
 /// Fetches one more pack after start and unpacks it as the `later` ones,
 /// calling their `arrived`.

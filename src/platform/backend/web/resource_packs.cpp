@@ -7,8 +7,12 @@
 // clang-format off
 // The page's Module.oxyraPack(name) fetches a pack (once) and gives its bytes.
 // Each file is a view of the pack's bytes (canOwn), not a copy of them.
-// `first` and `later` are names separated by commas.
-EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* later), {
+// `first`, `soon` and `later` are names separated by commas. The first ones
+// come together; the others one after another, so that on a slow link each
+// has the whole of it in its turn, the soon ones before the later ones. Once
+// the soon ones are in, the page's Module.oxyraReady() is called (the page
+// holds the user's input until then).
+EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* soon, const char* later), {
     var dir = UTF8ToString(root);
     var names = function(list) { var s = UTF8ToString(list); return s ? s.split(",") : []; };
     function unpack(buffer) {
@@ -27,18 +31,32 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
         }
     }
     Module.oxyraUnpack = unpack;
-    var laterNames = names(later);
+    var soonNames = names(soon), laterNames = names(later);
+    function ready() { if (Module.oxyraReady) Module.oxyraReady(); }
+    function fetchInTurn() {
+        var chain = Promise.resolve();
+        soonNames.concat(laterNames).forEach(function(name, i) {
+            var needed = i < soonNames.length;
+            chain = chain.then(function() { return Module.oxyraPack(name); })
+                .then(function(buffer) {
+                    unpack(buffer);
+                    _oxyra_web_pack_arrived();
+                    if (i === soonNames.length - 1) ready();
+                })
+                .catch(function(e) {
+                    // Without a soon one the next screens cannot open: say so and keep waiting.
+                    if (needed && Module.oxyraFailed) Module.oxyraFailed("The app could not be loaded: " + e.message);
+                    else console.warn("oxyra: " + name + ": " + e.message);
+                });
+        });
+        if (!soonNames.length) ready();
+    }
     Promise.all(names(first).map(Module.oxyraPack))
         .then(function(packs) {
             packs.forEach(unpack);
             performance.mark("oxyra-packs");
             _oxyra_web_packs_done(1);
-            laterNames.forEach(function(name) {
-                Module.oxyraPack(name).then(function(buffer) {
-                    unpack(buffer);
-                    _oxyra_web_pack_arrived();
-                }).catch(function(e) { console.warn("oxyra: " + name + ": " + e.message); });
-            });
+            fetchInTurn();
         })
         .catch(function(e) {
             if (Module.oxyraFailed) Module.oxyraFailed("The app could not be loaded: " + e.message);
@@ -70,12 +88,12 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void loadResources(const std::filesystem::path& resources, const std::vector<std::string>& first,
-                   const std::vector<std::string>& later, std::function<void(bool)> started,
-                   std::function<void()> arrived) {
+void loadResources(const std::filesystem::path& resources, const ResourcePacks& packs,
+                   std::function<void(bool)> started, std::function<void()> arrived) {
     gPacksDone = std::move(started);
     gPackArrived = std::move(arrived);
-    oxyra_packs_load(resources.c_str(), joined(first).c_str(), joined(later).c_str());
+    oxyra_packs_load(resources.c_str(), joined(packs.first).c_str(), joined(packs.soon).c_str(),
+                     joined(packs.later).c_str());
 }
 
 void fetchPack(const std::string& name) { oxyra_pack_fetch(name.c_str()); }
