@@ -63,7 +63,7 @@ struct Scene {
             row->y = 33.3f * static_cast<float>(i);
             auto pic = display.newImage(row.get(), "stripes.png", 37, 27);
             pic->x = 25, pic->y = 15;
-            auto rowLabel = display.newText(row.get(), {"Row " + std::to_string(i), "Imago-Book", 11},
+            auto rowLabel = display.newText(row.get(), {"Row " + std::to_string(i), FontRole::Body, 11},
                                          Color{0.2f, 0.3f, 0.4f});
             rowLabel->anchorX = 0, rowLabel->x = 55, rowLabel->y = 15;
             rows.push_back(row);
@@ -74,7 +74,7 @@ struct Scene {
         picture->rotation = -40, picture->xScale = -1.3f;
         shade = display.newRect(view.get(), 150, 330, 120, 90, Color{0.1f, 0.6f, 0.2f});
         shade->alpha = 0.45f, shade->rotation = 8;
-        label = display.newText(view.get(), {"A label of some length", "Imago-Book", 13}, Color{0.6f, 0.1f, 0.1f});
+        label = display.newText(view.get(), {"A label of some length", FontRole::Body, 13}, Color{0.6f, 0.1f, 0.1f});
         label->x = 160, label->y = 420;
     }
     Stage stage;
@@ -115,7 +115,7 @@ const Change kChanges[] = {
     {"resize", [](Scene& s, int k) { s.picture->setSize(30 + 9.5f * k, 50), s.shade->setSize(60, 30 + 20.0f * k); }},
     {"overlay opens", [](Scene& s, int k) {
          if (k == 0) s.display.newRect(&s.stage.overlay(), 160, 240, 400, 600, Color{0, 0, 0})->alpha = 0.5f;
-         if (k == 1) s.display.newText(&s.stage.overlay(), {"Alert", "Imago-Book", 20})->y = 200;
+         if (k == 1) s.display.newText(&s.stage.overlay(), {"Alert", FontRole::Body, 20})->y = 200;
          if (k == 2) s.stage.overlay().isVisible = false;
      }},
     {"a box moves over a large turned picture", [](Scene& s, int k) {

@@ -238,39 +238,39 @@ TEST_F(TextRendererTest, FaceIndexGivesJapaneseAndChineseGlyphForms) {
 // paragraph keeps the pair on one line.
 TEST_F(TextRendererTest, NoBreakSpacesDrawBlankAndHoldNumberAndUnitTogether) {
     struct Case {
-        const char* font;
+        FontRole font;
         Script script;
         const char* glued;
         const char* plain;
     };
     const Case cases[] = {
-        {"Imago-Book", Script::Latin, "30\u00a0min", "30 min"},
-        {"Imago-Medium", Script::Latin, "30\u00a0min", "30 min"},
-        {"Imago-Book", Script::Latin, "30\u202fmin", "30 min"},
-        {"Imago-Medium", Script::Latin, "30\u202fmin", "30 min"},
-        {"Imago-Book", Script::Japanese, "\u691c\u4f5330\u00a0min", "\u691c\u4f5330 min"},
-        {"Imago-Medium", Script::Japanese, "\u691c\u4f5330\u00a0min", "\u691c\u4f5330 min"},
-        {"Imago-Book", Script::Chinese, "\u6837\u672c30\u00a0min", "\u6837\u672c30 min"},
-        {"Imago-Medium", Script::Chinese, "\u6837\u672c30\u00a0min", "\u6837\u672c30 min"},
+        {FontRole::Body, Script::Latin, "30\u00a0min", "30 min"},
+        {FontRole::Emphasis, Script::Latin, "30\u00a0min", "30 min"},
+        {FontRole::Body, Script::Latin, "30\u202fmin", "30 min"},
+        {FontRole::Emphasis, Script::Latin, "30\u202fmin", "30 min"},
+        {FontRole::Body, Script::Japanese, "\u691c\u4f5330\u00a0min", "\u691c\u4f5330 min"},
+        {FontRole::Emphasis, Script::Japanese, "\u691c\u4f5330\u00a0min", "\u691c\u4f5330 min"},
+        {FontRole::Body, Script::Chinese, "\u6837\u672c30\u00a0min", "\u6837\u672c30 min"},
+        {FontRole::Emphasis, Script::Chinese, "\u6837\u672c30\u00a0min", "\u6837\u672c30 min"},
     };
     for (const Case& c : cases) {
         const auto face = FontCatalog(FontCatalog::Options{}).resolve(c.font, c.script);
-        ASSERT_TRUE(face.has_value()) << c.font;
-        EXPECT_TRUE(coversText(*face, c.glued)) << c.font << " " << c.glued;
+        ASSERT_TRUE(face.has_value()) << static_cast<int>(c.font);
+        EXPECT_TRUE(coversText(*face, c.glued)) << static_cast<int>(c.font) << " " << c.glued;
         const auto glued = renderer.layout({c.glued, c.font, 24, 0, TextAlign::Left, 1, c.script});
         const auto plain = renderer.layout({c.plain, c.font, 24, 0, TextAlign::Left, 1, c.script});
         ASSERT_TRUE(glued && plain);
         EXPECT_EQ(glued->face.index, plain->face.index);
         const TextSurfacePtr g = renderer.rasterize(*glued), p = renderer.rasterize(*plain);
         ASSERT_TRUE(g && p);
-        EXPECT_EQ(inkIn(g.get()).pixels, inkIn(p.get()).pixels) << c.font << " " << c.glued;
+        EXPECT_EQ(inkIn(g.get()).pixels, inkIn(p.get()).pixels) << static_cast<int>(c.font) << " " << c.glued;
     }
     const std::string paragraph =
         "Plastic syringes stay at room temperature and are analysed within 30\u00a0min; lactate "
         "within about 15\u00a0min, and a syringe on ice at 4\u00a0\u00b0C only when 30\u00a0min "
         "cannot be kept.";
     for (float width : {90.f, 110.f, 130.f, 150.f, 170.f, 190.f}) {
-        const auto layout = renderer.layout({paragraph, "Imago-Book", 13, width, TextAlign::Left, 2});
+        const auto layout = renderer.layout({paragraph, FontRole::Body, 13, width, TextAlign::Left, 2});
         ASSERT_TRUE(layout.has_value());
         for (const std::string& line : layout->lines) {
             const bool endsInNumber = !line.empty() && line.back() >= '0' && line.back() <= '9';
@@ -305,7 +305,7 @@ TEST(TextRendererFontFiles, ClosedFontsAreReadAgainFromTheirFiles) {
     fonts.useFontconfig = false;
     fonts.systemFolders = {};
     TextRenderer r{fonts};
-    const TextRequest hello{"Hello", "Imago-Book", 20, 0, TextAlign::Left, 2};
+    const TextRequest hello{"Hello", FontRole::Body, 20, 0, TextAlign::Left, 2};
     const auto regular = r.layout(hello);
     ASSERT_TRUE(regular.has_value());
     ASSERT_EQ(regular->face.file, bundled);

@@ -37,7 +37,7 @@ void ReviewScene::create(const Params& params) {
     scroll_->setScrollHeight(y);
 }
 
-float ReviewScene::addText(const std::string& text, const std::string& font, float size, Color colour,
+float ReviewScene::addText(const std::string& text, FontRole font, float size, Color colour,
                            float x, float top) {
     const TextStyle style{text, font, size, ctx.globals.W - x - kMargin, TextAlign::Left};
     auto t = rt().display.newText(&scroll_->content(), style, colour);

@@ -39,7 +39,7 @@ private:
     /// Lays out one missed question from `top`; returns the bottom of what it drew.
     float buildEntry(const answer_log::AnsweredQuestion& q, float top);
     /// A text wrapped to the width, its top-left at (x, top); returns its bottom.
-    float addText(const std::string& text, const std::string& font, float size, Color colour, float x,
+    float addText(const std::string& text, FontRole font, float size, Color colour, float x,
                   float top);
     /// An answer line: the right or wrong mark, then the label; returns its bottom.
     float addAnswer(const std::string& label, bool right, float top);
