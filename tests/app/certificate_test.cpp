@@ -53,6 +53,8 @@ TEST(CertificateName, CutAtThirtyBytesOnWholeCharacters) {
         {"Team Deutschland 🇩🇪🇯🇵", "Team Deutschland 🇩🇪..."},                   // a flag's two letters
         {"Jose Garcia Lopez de la Cruz e\u0301", "Jose Garcia Lopez de la Cruz ..."},  // e + accent
         {"やまだたろうやまだか\u3099", "やまだたろうやまだ..."},                       // か + voicing mark
+        {"अनन्या शर्मा", "अनन्या श..."},           // "र्म" is one conjunct: no cut after the virama
+        {"ประยุทธ์ จันทร์โอชา", "ประยุทธ์ ..."},     // "จั": a Thai vowel sign stays on its letter
     };
     for (const Case& c : cases) EXPECT_EQ(shownName(c.name), c.shown) << c.name;
 }

@@ -8,6 +8,35 @@ namespace {
 
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 
+/// The vowel signs, viramas and other marks of the Indic scripts from
+/// Devanagari to Malayalam, whose blocks share one layout: signs at the start
+/// of the block, the nukta, the dependent vowels and the virama in the middle,
+/// the vocalic vowel signs after the letters.
+bool isIndicMark(char32_t c) {
+    if (c < 0x0900 || c > 0x0D7F) return false;
+    const char32_t at = c & 0x7F;
+    return at <= 0x03 || (at >= 0x3A && at <= 0x4F && at != 0x3D) || (at >= 0x51 && at <= 0x57) || at == 0x62 ||
+           at == 0x63;
+}
+
+/// Marks of the other scripts a name may be written in: Hebrew points,
+/// Arabic vowel marks, Sinhala, Thai, Lao, Tibetan, Myanmar and Khmer signs.
+bool isScriptMark(char32_t c) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kMarks[] = {
+        {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7},
+        {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4},
+        {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0D81, 0x0D83}, {0x0DCA, 0x0DDF}, {0x0DF2, 0x0DF3},
+        {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC},
+        {0x0EC8, 0x0ECE}, {0x0F71, 0x0F84}, {0x102B, 0x103E}, {0x1056, 0x1059}, {0x17B4, 0x17D3},
+    };
+    for (const Range& r : kMarks)
+        if (c >= r.first && c <= r.last) return true;
+    return false;
+}
+
 /// Marks that belong to the character before them.
 bool extendsPrevious(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F)       // combining accents (a decomposed "ü")
@@ -20,7 +49,14 @@ bool extendsPrevious(char32_t c) {
            || (c >= 0xE0100 && c <= 0xE01EF)  // and their supplement
            || (c >= 0x1F3FB && c <= 0x1F3FF)  // skin tones
            || (c >= 0xE0020 && c <= 0xE007F)  // tags (subdivision flags)
-           || c == kZeroWidthJoiner;
+           || c == kZeroWidthJoiner || isIndicMark(c) || isScriptMark(c);
+}
+
+/// A virama that joins the next consonant to its own into one conjunct
+/// ("र्म" is one letter to the reader): no cut after it.
+bool joinsNext(char32_t c) {
+    return c == 0x094D || c == 0x09CD || c == 0x0A4D || c == 0x0ACD || c == 0x0B4D || c == 0x0C4D ||
+           c == 0x0CCD || c == 0x0D4D || c == 0x1039 || c == 0x17D2;
 }
 
 bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
@@ -33,7 +69,7 @@ std::vector<std::size_t> cutPoints(std::string_view name) {
     std::size_t indicators = 0;  // regional indicators right before the current offset
     for (std::size_t i = 0; i < name.size();) {
         const utf8::Decoded d = utf8::decodeAt(name, i);
-        const bool joined = i > 0 && (extendsPrevious(d.cp) || previous == kZeroWidthJoiner);
+        const bool joined = i > 0 && (extendsPrevious(d.cp) || previous == kZeroWidthJoiner || joinsNext(previous));
         // A flag is two letters: no cut inside a pair.
         const bool halfFlag = isRegionalIndicator(d.cp) && indicators % 2 == 1;
         if (!joined && !halfFlag) points.push_back(i);
