@@ -57,9 +57,16 @@ async function main() {
     // 1. The first screen, before the rest.
     await page.goto(url + '?debug', { waitUntil: 'domcontentloaded' });
     await firstFrame(page);
-    await sleep(600);  // the prompt's entry animation
     check(!(await ready(page)), 'the first screen was drawn before the rest of the app had come');
-    const prompt = await changedSince(page, null);
+    // The menu's rows slide in under the prompt: wait until the screen is still.
+    let prompt = await changedSince(page, null);
+    for (let i = 0; i < 40; i++) {
+      await sleep(150);
+      const now = await changedSince(page, null);
+      const same = now.every((v, k) => v === prompt[k]);
+      prompt = now;
+      if (same) break;
+    }
     await page.screenshot({ path: path.join(shots, 'slow-start-first-screen.png') });
 
     // 2. Touches while the rest is coming.
