@@ -15,6 +15,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const { sleep, check, withBrowser, firstFrame, run } = require('./page_support.cjs');
 
 const [webDir, tree, shots] = process.argv.slice(2);
@@ -169,9 +170,14 @@ async function main() {
     // A new build on the server: the old one serves until the new one is
     // cached, the next start is the new one and says so.
     const next = build.split('').reverse().join('');
+    // The compressed copies beside them are written anew too, as the build
+    // writes them: the server sends those first.
     for (const name of ['index.html', 'sw.js']) {
       const file = path.join(web, name);
-      fs.writeFileSync(file, fs.readFileSync(file, 'utf8').split(build).join(next));
+      const text = Buffer.from(fs.readFileSync(file, 'utf8').split(build).join(next));
+      fs.writeFileSync(file, text);
+      if (fs.existsSync(file + '.br')) fs.writeFileSync(file + '.br', zlib.brotliCompressSync(text));
+      if (fs.existsSync(file + '.gz')) fs.writeFileSync(file + '.gz', zlib.gzipSync(text));
     }
     start(port);
     await openPage(first.url);
