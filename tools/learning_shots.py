@@ -9,18 +9,16 @@ For each device class and language it writes, into OUT/<device>-<language>/:
   progress-1.png, progress-12.png, progress-500.png    the Progress view with 1, 12 and 500 games
   weak-topic.png    the first question of "Weak Topics" after the twelve games
 """
-import argparse
 import datetime
 import json
 import pathlib
 import random
 import shutil
-import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools"))
-from screenshots import DEVICES, texts  # noqa: E402
+from screenshots import cli, run, texts  # noqa: E402
 
 TOPICS = ["site", "devices", "air_mixing", "transport", "patient", "analysis"]
 
@@ -45,22 +43,12 @@ def history(games):
     return out
 
 
-def run(app, folder, language, device, name, script, games=0):
-    docs = folder / ("docs-" + name)
-    shutil.rmtree(docs, ignore_errors=True)
-    docs.mkdir(parents=True)
-    (docs / "terms.json").write_text('{"viewed": true}')
-    (docs / "settings.json").write_text(json.dumps({"language": language}))
-    if games:
-        (docs / "history.json").write_text(json.dumps(history(games)))
-        (docs / "scores.json").write_text('[{"score": 86, "time": "05:12", "stars": 6}]')
-    model, pixels = DEVICES[device]
-    cmd = [str(app), "--headless", "--script", "-", "--documents", str(docs), "--temp", str(folder / "tmp"),
-           "--seed", "7", "--device-model", model, "--pixels", pixels]
-    result = subprocess.run(cmd, input=script, text=True, capture_output=True, cwd=folder)
-    shutil.rmtree(docs, ignore_errors=True)
-    if result.returncode != 0:
-        sys.exit(f"{device} {language} {name}: {result.stdout}{result.stderr}")
+def saved(games):
+    """The saved files of a player with `games` finished games."""
+    if not games:
+        return {}
+    return {"history.json": json.dumps(history(games)),
+            "scores.json": '[{"score": 86, "time": "05:12", "stars": 6}]'}
 
 
 def shots(app, out, device, language):
@@ -78,25 +66,13 @@ def shots(app, out, device, language):
     for games in (1, 12, 500):
         run(app, folder, language, device, f"progress-{games}",
             f'wait 1500\ntap "{L("Scoreboard")}"\nwait 700\ntap "{L("Progress")}"\nwait 700\n'
-            f'screenshot "progress-{games}.png"\n', games)
+            f'screenshot "progress-{games}.png"\n', saved(games))
     run(app, folder, language, device, "weak",
         f'wait 1500\ntap "{L("Practice")}"\nwait 700\ntap "{L("Weak Topics")}"\nwait 700\n'
-        'screenshot "weak-topic.png"\n', 12)
+        'screenshot "weak-topic.png"\n', saved(12))
     shutil.rmtree(folder / "tmp", ignore_errors=True)
     print(folder)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--app", default=str(ROOT / "build/oxyra"))
-    parser.add_argument("--out", default="shots")
-    parser.add_argument("--languages", default="english,german,japanese")
-    args = parser.parse_args()
-    out = pathlib.Path(args.out).resolve()
-    for device in DEVICES:
-        for language in args.languages.split(","):
-            shots(pathlib.Path(args.app).resolve(), out, device, language)
-
-
 if __name__ == "__main__":
-    main()
+    cli(shots, __doc__)

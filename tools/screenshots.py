@@ -30,15 +30,16 @@ def texts(language):
     return lambda key: key if language == "english" else table.get(key, {}).get(language, key)
 
 
-def run(app, folder, language, device, name, script, unlocked=False):
-    """Runs one script in a fresh documents folder set to `language`."""
+def run(app, folder, language, device, name, script, files=None):
+    """Runs one script in a fresh documents folder set to `language`, holding
+    `files` too (saved files by name)."""
     docs = folder / ("docs-" + name)
     shutil.rmtree(docs, ignore_errors=True)
     docs.mkdir(parents=True)
     (docs / "terms.json").write_text('{"viewed": true}')
     (docs / "settings.json").write_text(json.dumps({"language": language}))
-    if unlocked:
-        (docs / "unlockedMinigames.json").write_text('{"game_1": true, "game_2": true, "game_3": true}')
+    for file, text in (files or {}).items():
+        (docs / file).write_text(text)
     model, pixels = DEVICES[device]
     cmd = [str(app), "--headless", "--script", "-", "--documents", str(docs), "--temp", str(folder / "tmp"),
            "--seed", "7", "--device-model", model, "--pixels", pixels]
@@ -46,6 +47,9 @@ def run(app, folder, language, device, name, script, unlocked=False):
     shutil.rmtree(docs, ignore_errors=True)
     if result.returncode != 0:
         sys.exit(f"{device} {language} {name}: {result.stdout}{result.stderr}")
+
+
+UNLOCKED = {"unlockedMinigames.json": '{"game_1": true, "game_2": true, "game_3": true}'}
 
 
 def shots(app, out, device, language):
@@ -58,7 +62,7 @@ def shots(app, out, device, language):
     for i, game in enumerate(["Sample Taking", "Sample Mixing", "Hospital Maze!"], start=1):
         run(app, folder, language, device, f"intro-{i}",
             f'wait 1500\ntap "{L("Practice")}"\nwait 700\ntap "{L(game)}"\nwait 2500\n'
-            f'screenshot "intro-{i}.png"\n', unlocked=True)
+            f'screenshot "intro-{i}.png"\n', UNLOCKED)
     run(app, folder, language, device, "course",
         f'wait 1500\ntap "{L("Course Material")}"\nwait 700\ntap "{L("Sample Collection")}"\nwait 1500\n'
         'screenshot "course-page.png"\n')
@@ -66,8 +70,10 @@ def shots(app, out, device, language):
     print(folder)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def cli(shots, doc):
+    """The command line both screenshot tools share: every device class in
+    every language asked for, each made by `shots`."""
+    parser = argparse.ArgumentParser(description=doc.split("\n")[0])
     parser.add_argument("--app", default=str(ROOT / "build/oxyra"))
     parser.add_argument("--out", default="shots")
     parser.add_argument("--languages", default="english,german,japanese")
@@ -79,4 +85,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    cli(shots, __doc__)
