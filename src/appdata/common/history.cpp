@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "platform/system/clock.hpp"
 
@@ -31,14 +30,6 @@ std::optional<std::map<std::string, TopicCount>> readTopics(const json& topics) 
     return out;
 }
 
-std::string localTime(std::int64_t seconds) {
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
 }  // namespace
 
 json GameEntry::toJson() const {
@@ -92,7 +83,7 @@ std::map<std::string, TopicCount> countTopics(const std::vector<answer_log::Answ
 }
 
 GameEntry entryFor(const AppContext& ctx, const game_records::GameTotals& t) {
-    return {localTime(ctx.rt.clock.seconds()), t.scorePc, t.time, t.minigameScore,
+    return {Clock::formatLocal(ctx.rt.clock.seconds(), "%Y-%m-%dT%H:%M:%S"), t.scorePc, t.time, t.minigameScore,
             countTopics(answer_log::all(ctx))};
 }
 

@@ -45,4 +45,13 @@ std::optional<std::int64_t> Clock::parseLocal(const char* text) {
     return static_cast<std::int64_t>(t);
 }
 
+std::string Clock::formatLocal(std::int64_t seconds, const char* format) {
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+    return std::string(buf, n);
+}
+
 }  // namespace oxyra

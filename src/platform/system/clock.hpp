@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 
 namespace oxyra {
 
@@ -31,6 +32,8 @@ public:
 
     /// Parses "2024-03-05T10:00:00" as local time; null when malformed.
     static std::optional<std::int64_t> parseLocal(const char* text);
+    /// `seconds` as local time in a strftime `format` ("%d/%m/%Y").
+    static std::string formatLocal(std::int64_t seconds, const char* format);
 
 private:
     double nowMs_ = 0;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <numbers>
 
 #include "appdata/common/game_records.hpp"
+#include "platform/system/clock.hpp"
 
 namespace oxyra::appdata::progress {
 
@@ -15,14 +15,7 @@ constexpr float kDot = 6;
 constexpr float kLine = 2;
 
 /// "05/03/2024": the app's date form, as on the certificate.
-std::string dateText(std::int64_t seconds) {
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
-    return buf;
-}
+std::string dateText(std::int64_t seconds) { return Clock::formatLocal(seconds, "%d/%m/%Y"); }
 
 /// A horizontal rule across the box at a percentage.
 void rule(AppContext& ctx, Group& parent, const ChartBox& box, double level, float thickness, Color colour) {
