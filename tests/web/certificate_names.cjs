@@ -16,14 +16,15 @@ const DOCS = '/home/web_user/oxyra/documents';
 const FONTS = '/oxyra/resources/fonts';
 // Each name, and the fonts it needs beyond the Latin ones: each comes in a
 // pack (font-NotoSans<Script>.pack) fetched when a text first needs it, or
-// from the page's cache, and is unpacked into FONTS.
+// from the page's cache, and is unpacked into FONTS. The Latin face (DejaVu
+// Sans) has Arabic and Hebrew letters of its own.
 const NAMES = [
-  { name: 'محمد الأحمد', fonts: ['NotoSansArabic-Regular.ttf'] },
-  { name: 'דנה לוי', fonts: ['NotoSansHebrew-Regular.ttf'] },
+  { name: 'محمد الأحمد', fonts: [] },
+  { name: 'דנה לוי', fonts: [] },
   { name: 'अनन्या शर्मा', fonts: ['NotoSansDevanagari-Regular.ttf'] },
   { name: 'สมชาย ใจดี', fonts: ['NotoSansThai-Regular.ttf'] },
   { name: 'Nguye\u0302\u0303n Va\u0306n An', fonts: [] },  // marks typed after their letters
-  { name: 'Omar محمد Haddad', fonts: ['NotoSansArabic-Regular.ttf'] },
+  { name: 'Omar محمد Haddad', fonts: [] },
 ];
 
 // Where things are on the 320 x 568 layout, in CSS pixels.
