@@ -153,6 +153,21 @@ TEST(Window, TheWheelScrollsWhatIsUnderThePointerAndKeysAnswerAnAlert) {
     window->end();
 }
 
+/// A 320 x 480 window on the dummy driver, and a runtime of its size.
+struct SmallWindow {
+    ScratchDir dir;
+    DummyVideo video{dir.path()};
+    std::string error;
+    std::unique_ptr<Window> window =
+        Window::open({.title = "test", .pixelWidth = 320, .pixelHeight = 480, .fixedPixels = true}, error);
+    Runtime rt{sized(headlessOptions(dir))};
+
+    static RuntimeOptions sized(RuntimeOptions o) {
+        o.launch.pixelWidth = 320, o.launch.pixelHeight = 480;
+        return o;
+    }
+};
+
 SDL_Event mouseButton(Uint32 type, int x, int y) {
     SDL_Event e{};
     e.type = type;
@@ -167,15 +182,10 @@ SDL_Event mouseButton(Uint32 type, int x, int y) {
 // a quick tap's press with a clock that is long past, and a long press whose
 // release came before the loop woke is read in one go.
 TEST(Window, ATapIsTimedByWhenItsTouchesArrived) {
-    ScratchDir dir;
-    DummyVideo video(dir.path());
-    std::string error;
-    auto window =
-        Window::open({.title = "test", .pixelWidth = 320, .pixelHeight = 480, .fixedPixels = true}, error);
-    ASSERT_NE(window, nullptr) << error;
-    RuntimeOptions o = headlessOptions(dir);
-    o.launch.pixelWidth = 320, o.launch.pixelHeight = 480;
-    Runtime rt(std::move(o));
+    SmallWindow w;
+    ASSERT_NE(w.window, nullptr) << w.error;
+    auto& window = w.window;
+    Runtime& rt = w.rt;
     int taps = 0;
     window->begin(rt, [&] {
         auto target = rt.display.newRect(&rt.stage.root(), 160, 240, 320, 480, Color{1, 1, 1});
@@ -225,15 +235,11 @@ Uint32 savedPixel(const fs::path& frame, int x, int y) {
 }
 
 TEST(Window, AFrameThatChangesNothingIsNotShownAndAChangeIsShownOverTheLast) {
-    ScratchDir dir;
-    DummyVideo video(dir.path());
-    std::string error;
-    auto window =
-        Window::open({.title = "test", .pixelWidth = 320, .pixelHeight = 480, .fixedPixels = true}, error);
-    ASSERT_NE(window, nullptr) << error;
-    RuntimeOptions o = headlessOptions(dir);
-    o.launch.pixelWidth = 320, o.launch.pixelHeight = 480;
-    Runtime rt(std::move(o));
+    SmallWindow w;
+    ASSERT_NE(w.window, nullptr) << w.error;
+    auto& window = w.window;
+    Runtime& rt = w.rt;
+    const ScratchDir& dir = w.dir;
     std::shared_ptr<Rect> box;
     window->begin(rt, [&] {
         rt.display.newRect(&rt.stage.root(), 160, 240, 320, 480, Color{1, 1, 1});
