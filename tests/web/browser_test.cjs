@@ -18,7 +18,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { args, sleep, check, withBrowser, firstFrame, run } = require('./page_support.cjs');
+const { args, sleep, check, withBrowser, firstFrame, watch, checkClean, run } = require('./page_support.cjs');
 
 const { url, spki, shots } = args('browser_test.cjs');
 const DOCS = '/home/web_user/oxyra/documents';
@@ -71,15 +71,12 @@ function pngFilesUnder(page, dir) {
 }
 
 async function main() {
-  const errors = [];
-  const missing = [];
+  let seen;
   let logged = false;
   await withBrowser(spki, async (browser) => {
     const page = await browser.newPage();
-    page.on('pageerror', (e) => errors.push(String(e)));
+    seen = watch(page);
     page.on('console', (m) => {
-      if (m.type() === 'error') errors.push(m.text());
-      if (/^Image (not found|unreadable)/.test(m.text())) missing.push(m.text());
       if (/^Running app as /.test(m.text())) logged = true;
     });
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
@@ -153,7 +150,7 @@ async function main() {
     });
     check(behind[0] < 200 && behind[1] < 200 && behind[2] < 200,
           'the network alert is up over the course menu (behind it: ' + behind.join(',') + ')');
-    errors.splice(0, errors.length, ...errors.filter((e) => !/status of 404/.test(e)));
+    seen.errors = seen.errors.filter((e) => !/status of 404/.test(e));
 
     // 6. A page address with a bad option says so instead of loading for ever.
     const bad = await browser.newPage();
@@ -164,9 +161,8 @@ async function main() {
     check(/could not start: --seed needs a whole number/.test(said), 'a bad option is shown on the page: ' + said);
     await bad.close();
   });
-  check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  checkClean(seen);
   check(logged, 'the app\'s debug log reached the console');
-  check(missing.length === 0, 'every picture was there' + (missing.length ? ': ' + missing.join(' | ') : ''));
 }
 
 run('browser test', main, 'all checks held; screenshots in ' + shots);

@@ -1,6 +1,6 @@
 // What the browser tests share: their arguments, a Chromium of its own that
 // trusts the test server's key only, checks that are counted, the app's
-// first frame, and the end of a run.
+// first frame, what went wrong on a page, and the end of a run.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -48,6 +48,24 @@ function firstFrame(page) {
   return page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 30000 });
 }
 
+/// Collects what a page reports as going wrong: script errors and pictures
+/// the app could not find or read (its log lines).
+function watch(page) {
+  const seen = { errors: [], missing: [] };
+  page.on('pageerror', (e) => seen.errors.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error') seen.errors.push(m.text());
+    if (/^Image (not found|unreadable)/.test(m.text())) seen.missing.push(m.text());
+  });
+  return seen;
+}
+
+/// The checks that nothing of the above was seen.
+function checkClean({ errors, missing }) {
+  check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  check(missing.length === 0, 'every picture was there' + (missing.length ? ': ' + missing.join(' | ') : ''));
+}
+
 /// Runs `main`; the exit status says whether every check held.
 function run(name, main, done) {
   main()
@@ -64,4 +82,4 @@ function run(name, main, done) {
     });
 }
 
-module.exports = { args, sleep, check, withBrowser, firstFrame, run };
+module.exports = { args, sleep, check, withBrowser, firstFrame, watch, checkClean, run };

@@ -11,7 +11,7 @@
 //   node tests/web/slow_start_test.cjs URL SPKI SHOTS_DIR
 'use strict';
 const path = require('path');
-const { args, sleep, check, withBrowser, firstFrame, run } = require('./page_support.cjs');
+const { args, sleep, check, withBrowser, firstFrame, watch, checkClean, run } = require('./page_support.cjs');
 
 const { url, spki, shots } = args('slow_start_test.cjs');
 const SLOW = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
@@ -41,14 +41,10 @@ function changedSince(page, before) {
 const ready = (page) => page.evaluate(() => performance.getEntriesByName('oxyra-ready').length > 0);
 
 async function main() {
-  const errors = [], missing = [];
+  let seen;
   await withBrowser(spki, async (browser) => {
     const page = await browser.newPage();
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => {
-      if (m.type() === 'error') errors.push(m.text());
-      if (/^Image (not found|unreadable)/.test(m.text())) missing.push(m.text());
-    });
+    seen = watch(page);
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
     const cdp = await page.target().createCDPSession();
     await cdp.send('Network.enable');
@@ -91,8 +87,7 @@ async function main() {
     const font = await page.evaluate(() => Module.FS.stat('/oxyra/resources/fonts/DejaVuSans.ttf').size);
     check(font > 500000, `the whole Latin font replaced the cut one (${font} bytes)`);
   });
-  check(errors.length === 0, 'no script errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
-  check(missing.length === 0, 'every picture was there' + (missing.length ? ': ' + missing.join(' | ') : ''));
+  checkClean(seen);
 }
 
 run('slow start test', main, 'the first screen came first and held touches waited for the rest');
