@@ -15,7 +15,7 @@ tree=${3:-build/course/served}
 [ -f "$web/yardstick/index.html" ] || { echo "web_page.sh: no yardstick page in $web (build oxyra_minimal_page)" >&2; exit 1; }
 state=$(mktemp -d)
 trap 'tools/serve-content --stop --state "$state" >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
-out=$(tools/serve-content --tree "$tree" --web "$web" --state "$state" --background)
+out=$(tools/serve-content --tree "$tree" --web "$web" --state "$state" --port 0 --background)
 url=$(printf '%s\n' "$out" | grep -o 'https://127\.0\.0\.1:[0-9]*/$' | head -n 1)
 spki=$(printf '%s\n' "$out" | sed -n 's/.*--ignore-certificate-errors-spki-list=//p')
 NODE_PATH="$PWD/tools/web/node_modules" node bench/web/page_bench.cjs "$url" "$spki" "$runs"
