@@ -54,6 +54,32 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 
+option(OXYRA_WEB_SPLIT "Split the page's module: what a start runs first, the rest while the menu is up (profiled in Chromium)" ON)
+if(OXYRA_WEB_SPLIT)
+  # What tools/web/split.py runs; without one of them the module is linked whole.
+  set(_oxyra_chromium "$ENV{OXYRA_CHROMIUM}")
+  if(NOT _oxyra_chromium)
+    set(_oxyra_chromium /usr/bin/chromium)
+  endif()
+  find_program(OXYRA_NODE node)
+  find_program(OXYRA_WASM_SPLIT wasm-split)
+  set(_oxyra_split_lacks)
+  if(NOT EXISTS "${_oxyra_chromium}")
+    list(APPEND _oxyra_split_lacks "Chromium (${_oxyra_chromium})")
+  endif()
+  if(NOT OXYRA_NODE OR NOT OXYRA_WASM_SPLIT)
+    list(APPEND _oxyra_split_lacks "node or wasm-split")
+  endif()
+  if(NOT EXISTS "${CMAKE_SOURCE_DIR}/tools/web/node_modules/puppeteer-core")
+    list(APPEND _oxyra_split_lacks "puppeteer-core (tools/web/setup-web.sh)")
+  endif()
+  if(_oxyra_split_lacks)
+    list(JOIN _oxyra_split_lacks ", " _oxyra_split_lacks)
+    message(WARNING "The page's module is linked whole, not split: no ${_oxyra_split_lacks}")
+    set(OXYRA_WEB_SPLIT OFF)
+  endif()
+endif()
+
 set(OXYRA_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 file(MAKE_DIRECTORY "${OXYRA_WEB_DIR}")
 find_program(OXYRA_WEB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
@@ -75,9 +101,24 @@ function(oxyra_web_page target)
 
   set(tools "${CMAKE_SOURCE_DIR}/tools/web")
   set(compress "${OXYRA_WEB_PYTHON}" "${tools}/compress.py")
+  set(texts "${CMAKE_SOURCE_DIR}/resources/etc/config/translations.json")
+  # Split: the link leaves the module instrumented, and split.py starts the
+  # page in Chromium to see which functions a start runs (the packs are built
+  # first: the page needs them), then cuts the module there.
+  set(split)
+  if(OXYRA_WEB_SPLIT)
+    target_link_options(${target} PRIVATE -sSPLIT_MODULE=1 -Wno-experimental --profiling-funcs)
+    # A new profiler or page is a new split: the module is linked again.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${tools}/split.py" "${tools}/start_profile.cjs"
+                 "${CMAKE_SOURCE_DIR}/web/index.html")
+    set(split COMMAND "${OXYRA_WEB_PYTHON}" "${tools}/split.py" "${OXYRA_WEB_DIR}" "${CMAKE_SOURCE_DIR}/web"
+                      "${texts}" ${target})
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
+    ${split}
     COMMAND ${compress} "${OXYRA_WEB_DIR}/${target}.js" "${OXYRA_WEB_DIR}/${target}.wasm"
-    COMMENT "Compressing the module")
+    BYPRODUCTS "${OXYRA_WEB_DIR}/${target}.deferred.wasm"
+    COMMENT "Splitting and compressing the module")
   set(res "${OXYRA_RESOURCE_BUILD_DIR}")
   file(GLOB_RECURSE etc_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/etc/*")
   set(fonts "${CMAKE_BINARY_DIR}/web-fonts")
@@ -160,7 +201,6 @@ function(oxyra_web_page target)
   # Once the module is linked: the page stamped with the build (a hash of what
   # it serves) and the service worker that caches that build for offline use.
   set(shell_names index.html oxyra.js oxyra.wasm)
-  set(texts "${CMAKE_SOURCE_DIR}/resources/etc/config/translations.json")
   foreach(f IN LISTS shell_files)
     get_filename_component(n "${f}" NAME)
     list(APPEND shell_names "${n}")

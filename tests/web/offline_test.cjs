@@ -106,7 +106,7 @@ async function playRoundAndMiniGame() {
 
 async function openPage(url) {
   await page.goto(url + '?debug&seed=7', { waitUntil: 'load' });
-  await firstFrame(page);
+  await firstFrame(page).catch((e) => { console.log(log.join('\n')); throw e; });
   await sleep(2500);
 }
 

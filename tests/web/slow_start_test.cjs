@@ -6,7 +6,10 @@
 //      held, and the page shows that it is still loading;
 //   3. once the rest is in, the held touches reach the app in order: the
 //      round opens, with every picture, and the whole Latin font has taken
-//      the place of the cut one.
+//      the place of the cut one;
+//   4. where the rest of the module's code has not come when a touch needs it
+//      (?code-late: the page does not fetch it ahead), the touch still opens
+//      the round: the code is fetched there and then.
 //
 //   node tests/web/slow_start_test.cjs URL SPKI SHOTS_DIR
 'use strict';
@@ -86,6 +89,29 @@ async function main() {
           'the loading bar is gone');
     const font = await page.evaluate(() => Module.FS.stat('/oxyra/resources/fonts/DejaVuSans.ttf').size);
     check(font > 500000, `the whole Latin font replaced the cut one (${font} bytes)`);
+
+    // 4. A split module whose rest has not come: a fresh store, no network emulation.
+    if (!(await page.evaluate(() => Module.oxyraDeferred))) return console.log('skip the module is whole: nothing comes late');
+    const context = await browser.createBrowserContext();
+    const late = await context.newPage();
+    const lateSeen = watch(late);
+    await late.setViewport({ width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await late.goto(url + '?code-late', { waitUntil: 'domcontentloaded' });
+    await late.waitForFunction(() => performance.getEntriesByName('oxyra-ready').length > 0, { timeout: 30000 });
+    await sleep(1500);
+    const menu = await changedSince(late, null);
+    await fingerTap(late, AT.termsContinue);
+    await sleep(600);
+    await fingerTap(late, AT.playLabel);
+    await sleep(2500);
+    await late.screenshot({ path: path.join(shots, 'slow-start-code-late.png') });
+    const lateShare = await changedSince(late, menu);
+    const fetched = await late.evaluate(() => Module.oxyraCodeNow || 0);
+    // Once: the code joined stays joined, callbacks the page's script kept included.
+    check(fetched === 1 && lateShare > 0.3, `the code fetched when a touch needed it opened the round ` +
+          `(fetched ${fetched} time(s), screen changed ${(lateShare * 100).toFixed(0)} %)`);
+    checkClean(lateSeen);
+    await context.close();
   });
   checkClean(seen);
 }

@@ -5,11 +5,15 @@
 
 WEB_DIR holds the built page (the module, the packs, the icons); SOURCE_DIR is
 web/ of the sources, with index.html and sw.js, whose @BUILD@, @SHELL@ and
-@PACKS@ this fills in, and @UPRIGHT@ with the page's own text (the hint to
-turn a phone upright) in every language of TRANSLATIONS, the app's table. The build is a hash of every file the page serves, so
-a new module or a new pack is a new build and the same files the same build.
-SHELL_FILE are the files the worker caches when it installs; PACK are the
-build's packs, of which a page caches the ones its screen fetches.
+@PACKS@ this fills in, @UPRIGHT@ with the page's own text (the hint to turn a
+phone upright) in every language of TRANSLATIONS, the app's table, and
+@DEFERRED@ with the name of the module's second part when split.py split it
+(NAME.deferred.wasm beside a shell file NAME.wasm; "" when it is whole). The
+build is a hash of every file the page serves, so a new module or a new pack
+is a new build and the same files the same build.
+SHELL_FILE are the files the worker caches when it installs (with the
+module's second part); PACK are the build's packs, of which a page caches the
+ones its screen fetches.
 
 Writes WEB_DIR/index.html and WEB_DIR/sw.js.
 """
@@ -61,10 +65,13 @@ def main(argv):
     missing = [n for n in shell + packs if n != "index.html" and not os.path.isfile(os.path.join(web_dir, n))]
     if missing:
         sys.exit("offline.py: not in " + web_dir + ": " + ", ".join(missing))
+    deferred = [n[:-len(".wasm")] + ".deferred.wasm" for n in shell if n.endswith(".wasm")]
+    deferred = [n for n in deferred if os.path.isfile(os.path.join(web_dir, n))]
+    shell += deferred
     page, worker = os.path.join(source_dir, "index.html"), os.path.join(source_dir, "sw.js")
     build = build_of(web_dir, [n for n in shell if n != "index.html"] + packs, [page, worker, translations])
     stamp(page, os.path.join(web_dir, "index.html"),
-          {"@BUILD@": build, "@UPRIGHT@": upright_texts(translations)})
+          {"@BUILD@": build, "@UPRIGHT@": upright_texts(translations), "@DEFERRED@": "".join(deferred[:1])})
     stamp(worker, os.path.join(web_dir, "sw.js"),
           {"@BUILD@": build, "@SHELL@": json.dumps(shell), "@PACKS@": json.dumps(packs)})
     print("build " + build)

@@ -9,9 +9,11 @@
 // Each file is a view of the pack's bytes (canOwn), not a copy of them.
 // `first`, `soon` and `later` are names separated by commas. The first ones
 // come together; the others one after another, so that on a slow link each
-// has the whole of it in its turn, the soon ones before the later ones. Once
-// the soon ones are in, the page's Module.oxyraReady() is called (the page
-// holds the user's input until then).
+// has the whole of it in its turn, the soon ones before the later ones. The
+// rest of the module's code (the page's Module.oxyraLoadCode, when the build
+// split it) comes before all of them. Once it and the soon ones are in, the
+// page's Module.oxyraReady() is called (the page holds the user's input until
+// then).
 EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* soon, const char* later), {
     var dir = UTF8ToString(root);
     var names = function(list) { var s = UTF8ToString(list); return s ? s.split(",") : []; };
@@ -34,14 +36,20 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
     var soonNames = names(soon), laterNames = names(later);
     function ready() { if (Module.oxyraReady) Module.oxyraReady(); }
     function fetchInTurn() {
-        var chain = Promise.resolve();
+        // Without the rest of the code no input may reach the app: it would run code not there.
+        var codeIn = true;
+        var code = Promise.resolve(Module.oxyraLoadCode && Module.oxyraLoadCode()).catch(function(e) {
+            codeIn = false;
+            if (Module.oxyraFailed) Module.oxyraFailed("The app could not be loaded: " + e.message);
+        });
+        var chain = code;
         soonNames.concat(laterNames).forEach(function(name, i) {
             var needed = i < soonNames.length;
             chain = chain.then(function() { return Module.oxyraPack(name); })
                 .then(function(buffer) {
                     unpack(buffer);
                     _oxyra_web_pack_arrived();
-                    if (i === soonNames.length - 1) ready();
+                    if (i === soonNames.length - 1 && codeIn) ready();
                 })
                 .catch(function(e) {
                     // Without a soon one the next screens cannot open: say so and keep waiting.
@@ -49,7 +57,7 @@ EM_JS(void, oxyra_packs_load, (const char* root, const char* first, const char* 
                     else console.warn("oxyra: " + name + ": " + e.message);
                 });
         });
-        if (!soonNames.length) ready();
+        if (!soonNames.length) code.then(function() { if (codeIn) ready(); });
     }
     Promise.all(names(first).map(Module.oxyraPack))
         .then(function(packs) {
