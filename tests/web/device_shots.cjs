@@ -66,6 +66,11 @@ async function main() {
       check(log.some((l) => l === 'Running app as ' + screen.cls) ||
             log.some((l) => l.startsWith('Running app as ' + screen.cls + ' ')),
             `${screen.width} x ${screen.height} is laid out as ${screen.cls}`);
+      // The page asks for the first screen's pack before the app runs: it must be the app's choice.
+      const menus = [...new Set((await page.evaluate(() => Module.oxyraPacksAsked || []))
+        .filter((n) => n.startsWith('menu-')))];
+      check(menus.length === 1 && menus[0].startsWith('menu-' + screen.cls + '-'),
+            `${screen.width} x ${screen.height}: the page's early pack is the app's (${menus.join(', ')})`);
       if (screen.name === 'tall-phone') {
         await page.touchscreen.tap(...AT.play);
         await sleep(3000);
