@@ -87,6 +87,9 @@ async function main() {
     await sleep(1500);
     await page.screenshot({ path: path.join(shots, 'main-menu.png') });
     check(true, 'the main menu was drawn');
+    // The build's split saw this start: nothing of the rest of the code was needed before it came.
+    const early = () => page.evaluate(() => Module.oxyraCodeNow || 0);
+    check((await early()) === 0, 'the start ran only the first part of the module');
 
     // 2. The language settings from a touch on the gear.
     await tap(page, AT.termsContinue);
@@ -109,6 +112,7 @@ async function main() {
     await sleep(1500);
     const again = await savedText(page, 'settings.json');
     check(again !== null && again.includes('german'), 'the saved language survived the reload: ' + again);
+    check((await early()) === 0, 'a start in German ran only the first part of the module');
     await page.screenshot({ path: path.join(shots, 'main-menu-german.png') });
     const german = fs.readFileSync(path.join(shots, 'main-menu-german.png'));
     check(!english.equals(german), 'the main menu after the reload differs from the English one');

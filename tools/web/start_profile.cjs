@@ -6,10 +6,10 @@
 //
 // WEB_DIR is served as the page's folder, with PAGE (a stamped index.html) as
 // its page, on a loopback port of its own. Each start writes OUT_PREFIX-N.prof:
-// a phone's first start (the terms prompt), its next start (the saved
-// settings, no prompt) and a desktop window's first start (the tablet
-// layout); the last two with the app's debug log on (?debug), as the browser
-// tests start it. A start is profiled until every pack is in and the main menu has
+// a phone's first start (the terms prompt), its next start (the terms seen,
+// German saved: the texts looked up in the app's translations) and a desktop
+// window's first start (the tablet layout); the last two with the app's debug
+// log on (?debug), as the browser tests start it. A start is profiled until every pack is in and the main menu has
 // stood still a while, so what a start runs before the user's input is let
 // through is in the profile.
 'use strict';
@@ -56,6 +56,17 @@ async function profileOf(page) {
   return Buffer.from(bytes);
 }
 
+/// The saved files of a user who has seen the terms and chose German.
+function saveSettings(page) {
+  return page.evaluate(() => new Promise((done, fail) => {
+    const docs = '/home/web_user/oxyra/documents';
+    Module.FS.mkdirTree(docs);
+    Module.FS.writeFile(docs + '/terms.json', '{"viewed":true}');
+    Module.FS.writeFile(docs + '/settings.json', '{"language":"german"}');
+    Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
+  }));
+}
+
 async function main() {
   const server = await serve();
   const url = 'http://127.0.0.1:' + server.address().port + '/';
@@ -77,6 +88,7 @@ async function main() {
         for (let start = 0; start < screen.starts; start++) {
           await page.goto(url + (n === 0 ? '' : '?debug'), { waitUntil: 'domcontentloaded' });
           fs.writeFileSync(`${outPrefix}-${++n}.prof`, await profileOf(page));
+          if (start + 1 < screen.starts) await saveSettings(page);
         }
       } finally {
         await browser.close();
