@@ -68,7 +68,8 @@ std::string savedLanguage(const AppOptions& o) {
 
 /// What this screen needs before the first frame (the first screen's texts
 /// and pictures for its layout class and density, with Latin fonts cut to the
-/// interface's texts, and the CJK fonts when the saved language needs them),
+/// interface's texts, the CJK fonts when the saved language needs them, and the
+/// data modules when a language other than English is saved),
 /// what every other screen needs (the data modules, the whole fonts, the other
 /// pictures without words) and what may come while the user is on them.
 web::ResourcePacks packsFor(const AppOptions& o) {
@@ -76,6 +77,12 @@ web::ResourcePacks packsFor(const AppOptions& o) {
     const std::string suffix = cls + "-" + std::to_string(pictureLevel(o)) + "x.pack";
     web::ResourcePacks p{{"menu-" + suffix}, {"core.pack", "images-" + suffix}, {"words-" + suffix}};
     const std::string language = savedLanguage(o);
+    // The first pack's translation table has only what English looks up; a
+    // saved language needs the whole one, in core (cached by the visit that saved it).
+    if (!language.empty() && language != "english") {
+        p.first.push_back("core.pack");
+        p.soon.erase(p.soon.begin());
+    }
     (language == "japanese" || language == "chinese" ? p.first : p.later).push_back("cjk.pack");
     return p;
 }
@@ -137,6 +144,7 @@ int runBrowser(int argc, char** argv) {
             gOptions.reset();
         },
         [] {
+            if (gApp) gApp->readTexts();  // the whole translation table comes with core
             if (gWindow) gWindow->resourcesArrived();
         });
     return 0;

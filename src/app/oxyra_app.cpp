@@ -1,5 +1,6 @@
 #include "app/oxyra_app.hpp"
 
+#include <filesystem>
 #include <iostream>
 
 #include "appdata/common/header.hpp"
@@ -46,6 +47,17 @@ OxyraApp::~OxyraApp() {
 // Scenes first (their destroy handlers use the context), then the context.
 void OxyraApp::shutdown() { rt_->scenes.clear(); }
 
+void OxyraApp::readTexts() {
+    static constexpr const char* kTexts = "etc.config.translations";
+    appdata::AppContext& c = *ctx_;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(c.modules.fileOf(kTexts), ec);
+    if (c.globals.TRANSLATIONS && (ec || size == textsSize_)) return;
+    textsSize_ = ec ? 0 : size;
+    c.modules.unload(kTexts);
+    c.globals.TRANSLATIONS = c.modules.load(kTexts);
+}
+
 void OxyraApp::start() {
     appdata::AppContext& c = *ctx_;
     Runtime& rt = *rt_;
@@ -79,7 +91,7 @@ void OxyraApp::start() {
         c.app.cdn.baseUrl = opt_.contentBase;
     // The saved language wins over English once the table is there.
     g.LANGUAGE = "english";
-    g.TRANSLATIONS = c.modules.load("etc.config.translations");
+    readTexts();
     appdata::helper::getLanguage(c);
     // The black backdrop behind all scenes, for the rest of the run.
     auto backdrop = rt.display.newRect(&rt.stage.root(), g.halfW, g.halfH, g.W, g.H, Color{0, 0, 0});

@@ -1,5 +1,6 @@
 #pragma once
 // One running Oxyra: the platform runtime, the app context, and start-up.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,10 @@ public:
     void frame(double now) { rt_->frame(now); }
     /// Removes and destroys every scene; the app is done.
     void shutdown();
+    /// Reads the translation table, and again whenever its file has changed
+    /// since: the browser's first pack carries it cut to English (all a first
+    /// start in English looks up), a later pack whole.
+    void readTexts();
 
     [[nodiscard]] Runtime& rt() { return *rt_; }
     [[nodiscard]] appdata::AppContext& ctx() { return *ctx_; }
@@ -49,6 +54,7 @@ private:
     std::unique_ptr<Runtime> rt_;
     std::unique_ptr<appdata::AppContext> ctx_;
     AppOptions opt_;
+    std::uintmax_t textsSize_ = 0;  ///< of the translation table's file when last read
 };
 
 }  // namespace oxyra

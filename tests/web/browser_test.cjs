@@ -96,16 +96,21 @@ async function main() {
     await sleep(400);
     await storeSettled(page);
     check((await savedText(page, 'terms.json')) !== null, 'the terms prompt was answered and saved');
+    // The first row's label ("Play"), which a change of language rewrites.
+    const label = () => page.screenshot({ clip: { x: 130, y: 170, width: 180, height: 45 } });
+    const englishLabel = await label();
     await tap(page, AT.gear);
     await sleep(900);
     await page.screenshot({ path: path.join(shots, 'language-settings.png') });
 
-    // 3. German, saved, and still there after a reload.
+    // 3. German, shown at once, saved, and still there after a reload.
     await tap(page, AT.german);
     await sleep(1200);
     await storeSettled(page);
     const saved = await savedText(page, 'settings.json');
     check(saved !== null && saved.includes('german'), 'German was saved: ' + saved);
+    await page.screenshot({ path: path.join(shots, 'main-menu-german-at-once.png') });
+    check(!englishLabel.equals(await label()), 'the main menu is shown in German at once');
     const english = fs.readFileSync(path.join(shots, 'main-menu.png'));
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);

@@ -12,8 +12,9 @@ Usage:
     pack.py menu   OUT.pack RESOURCES FONTS_DIR LEVEL CLASS
                                                     what the first screen opens (the files
                                                     first_screen.txt names: its texts and
-                                                    pictures) and the Latin fonts cut to the
-                                                    app's texts (FONTS_DIR/first/)
+                                                    pictures), the Latin fonts cut to the
+                                                    app's texts (FONTS_DIR/first/) and the
+                                                    translation table cut to English
     pack.py core   OUT.pack RESOURCES FONTS_DIR     etc/ and generated/ of the resources (the
                                                     course catalogues) but the menu's, and
                                                     the whole Latin fonts from FONTS_DIR
@@ -28,8 +29,11 @@ Usage:
                                                     and none of the menu's
     pack.py words  OUT.pack RESOURCES LEVEL CLASS   those pictures with words, all languages
 
-The page fetches the menu's pack (and cjk when the saved language needs it)
-before the app starts; then, while the first screen is up, core and images,
+The page fetches the menu's pack (and core when a language other than English
+is saved, cjk when the saved language needs it) before the app starts. A first
+start is in English, and an English text looks up only the entries that have
+an English text of their own (ROUND_X): the menu's table has only those, a
+twentieth of the whole, which core brings and the app then reads again; then, while the first screen is up, core and images,
 which every other screen needs, and after them words and cjk. The whole fonts
 of core take the place of the cut ones.
 
@@ -90,13 +94,27 @@ def picked(paths, level):
     return chosen + others
 
 
+TEXTS = "etc/config/translations.json"
+
+
+def english_texts(res):
+    """The translation table with only what an English text looks up."""
+    with open(os.path.join(res, TEXTS), encoding="utf-8") as f:
+        table = json.load(f)
+    lookup = {key: {"english": entry["english"]} for key, entry in table["lookup"].items() if "english" in entry}
+    return json.dumps({"lookup": lookup}, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+
+
 def write_pack(out, entries):
-    """entries: (path in the pack, file on disk)."""
+    """entries: (path in the pack, file on disk or the bytes themselves)."""
     index = []
     blobs = []
     for inside, disk in entries:
-        with open(disk, "rb") as f:
-            data = f.read()
+        if isinstance(disk, bytes):
+            data = disk
+        else:
+            with open(disk, "rb") as f:
+                data = f.read()
         index.append([inside, len(data)])
         blobs.append(data)
     head = json.dumps(index, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
@@ -149,6 +167,7 @@ def main(argv):
         entries = [(p, os.path.join(res, p)) for p in data if on_first_screen(p, first)]
         cut = os.path.join(fonts, "first")
         entries += [("fonts/" + n, os.path.join(cut, n)) for n in fonts_in(cut)]
+        entries.append((TEXTS, english_texts(res)))
     elif kind == "core":
         res, fonts = argv[3], argv[4]
         entries = [(p, os.path.join(res, p)) for p in walk(res, "etc") + walk(res, "generated")
