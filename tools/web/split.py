@@ -35,80 +35,6 @@ from offline import stamp, upright_texts  # noqa: E402
 FEATURES = ["--enable-exception-handling", "--enable-mutable-globals"]
 
 
-def leb128(data, at):
-    value, shift = 0, 0
-    while True:
-        byte = data[at]
-        at += 1
-        value |= (byte & 0x7F) << shift
-        shift += 7
-        if byte < 0x80:
-            return value, at
-
-
-def exported_functions(module):
-    """The indices, among the module's own functions, of those it exports."""
-    with open(module, "rb") as f:
-        data = f.read()
-    at, imported, exported = 8, 0, []
-    while at < len(data):
-        section, size = data[at], 0
-        size, at = leb128(data, at + 1)
-        end = at + size
-        if section in (2, 7):  # imports, exports
-            count, p = leb128(data, at)
-            for _ in range(count):
-                if section == 2:
-                    for _ in range(2):  # module and field names
-                        n, p = leb128(data, p)
-                        p += n
-                    kind, p = data[p], p + 1
-                    if kind == 0:
-                        imported += 1
-                        _, p = leb128(data, p)
-                    elif kind == 1:  # table: element type, limits
-                        flags, p = leb128(data, p + 1)
-                        _, p = leb128(data, p)
-                        if flags & 1:
-                            _, p = leb128(data, p)
-                    elif kind == 2:  # memory: limits
-                        flags, p = leb128(data, p)
-                        _, p = leb128(data, p)
-                        if flags & 1:
-                            _, p = leb128(data, p)
-                    elif kind == 3:  # global: type, mutability
-                        p += 2
-                    else:  # tag: attribute, type
-                        _, p = leb128(data, p + 1)
-                else:
-                    n, p = leb128(data, p)
-                    p += n
-                    kind, p = data[p], p + 1
-                    index, p = leb128(data, p)
-                    if kind == 0:
-                        exported.append(index)
-        at = end
-    return [i - imported for i in exported if i >= imported]
-
-
-def keep_exports(profile, module):
-    """Marks the module's exported functions as run in `profile` (an 8-byte
-    hash of the module, then a 32-bit first-call time per function, 0 for
-    never). The page's script calls them by name, and an export split out
-    would stay a placeholder for good: a script holds the function it got."""
-    with open(profile, "rb") as f:
-        data = bytearray(f.read())
-    last = max(int.from_bytes(data[i:i + 4], "little") for i in range(8, len(data), 4))
-    for i in exported_functions(module):
-        at = 8 + 4 * i
-        if at + 4 > len(data):
-            sys.exit(f"split.py: the profile does not fit {module}")
-        if not int.from_bytes(data[at:at + 4], "little"):
-            data[at:at + 4] = (last + 1).to_bytes(4, "little")
-    with open(profile, "wb") as f:
-        f.write(data)
-
-
 def remove(path):
     for p in (path, path + ".br", path + ".gz"):
         if os.path.exists(p):
@@ -134,7 +60,6 @@ def main(argv):
         profiles = sorted(os.path.join(tmp, f) for f in os.listdir(tmp) if f.endswith(".prof"))
         merged = os.path.join(tmp, "merged.prof")
         subprocess.run(["wasm-split", "--merge-profiles", *profiles, "-o", merged], check=True)
-        keep_exports(merged, whole)
         first, rest = os.path.join(tmp, "first.wasm"), os.path.join(tmp, "rest.wasm")
         # Which function each placeholder stands for, beside the page: the
         # page's console names a placeholder called before the rest came.
