@@ -11,7 +11,9 @@
 // - first frame on a slow network: the same through the DevTools protocol's
 //   network emulation at 1.6 Mbit/s down, 0.75 Mbit/s up and 150 ms round trip
 //   (goal <= 3 s), the yardstick beside it;
-// - first frame on later visits of one profile (the browser's caches warm);
+// - first frame on later visits of one profile (the page from its service
+//   worker, the yardstick from the HTTP cache), and their ratio (goal <= 1.5,
+//   and the page within 500 ms);
 // - transferred: bytes over the network up to the first frame (compressed
 //   as served), by file, and those fetched while the main menu is up;
 // - idle: CPU of the processes of the browser this benchmark started over 5 s
@@ -126,6 +128,28 @@ async function paired(count, network) {
   return { app, stick, ratios };
 }
 
+// First frames of `runs` visits of one profile, after a first visit not counted.
+async function laterVisits(address) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-bench-'));
+  const browser = await launch(profile);
+  const warm = [];
+  try {
+    for (let i = 0; i <= runs; i++) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.goto(address, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 60000 });
+      if (i > 0) warm.push(await page.evaluate(() => Module.oxyraFirstFrameAt));
+      await sleep(1500);  // the compiled module reaches the code cache, the worker installs
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  return warm;
+}
+
 const range = (v) => `median ${median(v).toFixed(0)} ms (min ${Math.min(...v).toFixed(0)}, ` +
                      `max ${Math.max(...v).toFixed(0)})`;
 
@@ -141,25 +165,13 @@ async function main() {
   console.log(`first visit, 1.6 Mbit/s down, 0.75 up, 150 ms round trip: page ${range(slow.app)} ` +
               `(goal <= 3000 ms), yardstick ${range(slow.stick)} of ${slowRuns}`);
 
-  // A second visit: the same profile, so the browser has the files and the
-  // compiled module in its caches.
-  {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-bench-'));
-    const browser = await launch(profile);
-    const warm = [];
-    for (let i = 0; i <= runs; i++) {
-      const page = await browser.newPage();
-      await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-      await page.goto(url, { waitUntil: 'domcontentloaded' });
-      await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 60000 });
-      if (i > 0) warm.push(await page.evaluate(() => Module.oxyraFirstFrameAt));
-      await sleep(1500);  // the compiled module reaches the code cache
-      await page.close();
-    }
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-    console.log(`first frame on a later visit (cached): median ${median(warm).toFixed(0)} ms of ${runs}`);
-  }
+  // Later visits: the same profile, so the page comes from its service worker
+  // and the browser has the compiled module in its code cache; the yardstick
+  // from the browser's HTTP cache.
+  const warm = await laterVisits(url), warmStick = await laterVisits(yardstick);
+  console.log(`first frame on a later visit (cached): page median ${median(warm).toFixed(0)} ms ` +
+              `(goal <= 500 ms), yardstick ${median(warmStick).toFixed(0)} ms of ${runs}; ratio of the ` +
+              `medians ${(median(warm) / median(warmStick)).toFixed(2)} (goal <= 1.5)`);
 
   const r = await openOnce(url, { withTransfer: true });
   await sleep(3000);
