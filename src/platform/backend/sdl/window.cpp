@@ -259,11 +259,19 @@ void Window::end() {
 
 void Window::resourcesArrived() {
     if (!loop_) return;
+    // A placeholder may now be a picture, a missing letter a letter: then the
+    // next frame is drawn whole. When nothing drawn lacked a picture or a face
+    // the screen stays as it is (the first fonts are cut from the faces that
+    // come later, so their letters look the same): a whole frame on a phone's
+    // canvas is a frame or two dropped, and packs arrive while the main menu's
+    // rows fly in. The new files serve whatever is drawn next.
+    const bool lacking = !loop_->canvas.missingImages().empty() || loop_->rt.text->lackedFaces();
     loop_->canvas.forgetMissingImages();
     loop_->rt.text->fontsArrived();
     loop_->canvas.forgetTexts();
+    if (!lacking) return;
     loop_->redraw = true;
-    loop_->stage.invalidate();  // a placeholder may now be a picture, a missing glyph a letter
+    loop_->stage.invalidate();
 }
 
 namespace {
