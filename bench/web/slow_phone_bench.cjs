@@ -1,17 +1,20 @@
 // Frames a second of the browser build on a slow phone, in Debian's Chromium
 // (not a test: it prints). The CPU is slowed four times
 // (Emulation.setCPUThrottlingRate) on a 390 x 844 screen at three device
-// pixels a CSS pixel (a 1170 x 2532 canvas); the goal is 55 frames a second
+// pixels a CSS pixel (a 1170 x 2532 screen; the canvas has the tall layout's
+// shape, 1170 x 2085, centred on it); the goal is 55 frames a second
 // or more for the main menu's entry animation and for the maze.
 //
 //   node bench/web/slow_phone_bench.cjs URL SPKI [RUNS]
 //
-// OXYRA_BENCH_GPU=1 composites on a GPU, as a phone does: SwiftShader, the
-// CPU's GPU (the 2D canvas and the compositor accelerated), in place of
-// --disable-gpu (software compositing: each frame the whole canvas is copied
-// for the compositor, which no phone with a GPU does). SwiftShader runs in
-// the GPU process, not slowed. OXYRA_BENCH_TRACE=DIR writes a Chromium trace
-// of each scene of the first run (DIR/entry.json, DIR/maze.json; see
+// Chromium composites on a GPU, as a phone does: SwiftShader, the CPU's GPU
+// (the 2D canvas and the compositor accelerated; it runs in the GPU process,
+// not slowed, as a phone's GPU is not). OXYRA_BENCH_GPU=0 runs it with
+// --disable-gpu instead, as this bench first did: software compositing,
+// where each frame the whole canvas is copied for the compositor
+// (Canvas2DResourceProvider::ProduceCanvasResource), which no phone with a
+// GPU does. OXYRA_BENCH_TRACE=DIR writes a Chromium trace of each scene of
+// the first run (DIR/entry.json, DIR/maze.json; see
 // bench/web/trace_summary.cjs); OXYRA_BENCH_PROFILE=DIR the page's JavaScript
 // and WebAssembly samples (DIR/entry.cpuprofile, DIR/maze.cpuprofile: a
 // build linked with --profiling-funcs names the functions; see
@@ -32,7 +35,7 @@ const puppeteer = require('puppeteer-core');
 const [url, spki, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 3);
 const RATE = 4;
-const GPU = process.env.OXYRA_BENCH_GPU === '1';
+const GPU = process.env.OXYRA_BENCH_GPU !== '0';
 const TRACE = process.env.OXYRA_BENCH_TRACE || '';
 const PROFILE = process.env.OXYRA_BENCH_PROFILE || '';
 const CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'cc', 'gpu', 'viz',
