@@ -298,7 +298,8 @@ TEST(Window, ArrivedFilesRedrawTheScreenOnlyWhereAPictureWasMissing) {
     push(motion);
     ASSERT_TRUE(window->step());
     ASSERT_EQ(savedFrames(dir.path()).size(), 2u);
-    EXPECT_NE(savedPixel(savedFrames(dir.path())[1], 200, 50), 0x00FF00u) << "a placeholder, the file not there";
+    EXPECT_NE(savedPixel(savedFrames(dir.path())[1], 200, 50), 0x00FF00u)
+        << "a placeholder, the file not there";
 
     writeSolidPng(dir.path() / "later.png", 40, 40, Rgba{0, 255, 0, 255});
     window->resourcesArrived();

@@ -15,7 +15,8 @@ constexpr std::uint32_t opaqueRgba(std::uint32_t p) {
 
 }  // namespace
 
-void copyOpaqueRgba(const std::uint32_t* from, int fromPitch, std::uint32_t* to, int toPitch, const PixelRect& r) {
+void copyOpaqueRgba(const std::uint32_t* from, int fromPitch, std::uint32_t* to, int toPitch,
+                    const PixelRect& r) {
     for (int y = r.y0; y < r.y1; ++y) {
         const std::uint32_t* in = from + static_cast<std::ptrdiff_t>(y) * fromPitch;
         std::uint32_t* out = to + static_cast<std::ptrdiff_t>(y) * toPitch;

@@ -12,6 +12,7 @@ namespace oxyra::raster {
 /// as the bytes red, green, blue, 255: opaque, since the frame covers the
 /// whole screen and a canvas blends what is not opaque with the page. Pitches
 /// are in words; `r` lies inside both.
-void copyOpaqueRgba(const std::uint32_t* from, int fromPitch, std::uint32_t* to, int toPitch, const PixelRect& r);
+void copyOpaqueRgba(const std::uint32_t* from, int fromPitch, std::uint32_t* to, int toPitch,
+                    const PixelRect& r);
 
 }  // namespace oxyra::raster
