@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The browser build's frames a second on a slow phone
 # (bench/web/slow_phone_bench.cjs): the main menu's entry animation and the
-# maze, the CPU slowed four times, a 1170 x 2532 canvas. Serves the page with
-# tools/serve-content; Chromium runs under Xvfb (Debian package xvfb). Not a test.
+# maze, the CPU slowed four times, a 1170 x 2532 screen, composited on
+# SwiftShader as a phone composites on its GPU (OXYRA_BENCH_GPU=0: software
+# compositing, --disable-gpu). Serves the page with tools/serve-content;
+# Chromium runs under Xvfb (Debian package xvfb). Not a test.
 #
 #   bench/slow_phone.sh [WEB_DIR] [RUNS] [COURSE_TREE]
 #   (defaults: build-web/web 3 build/course/served)

@@ -1,10 +1,24 @@
 // Frames a second of the browser build on a slow phone, in Debian's Chromium
 // (not a test: it prints). The CPU is slowed four times
 // (Emulation.setCPUThrottlingRate) on a 390 x 844 screen at three device
-// pixels a CSS pixel (a 1170 x 2532 canvas); the goal is 55 frames a second
+// pixels a CSS pixel (a 1170 x 2532 screen; the canvas has the tall layout's
+// shape, 1170 x 2085, centred on it); the goal is 55 frames a second
 // or more for the main menu's entry animation and for the maze.
 //
 //   node bench/web/slow_phone_bench.cjs URL SPKI [RUNS]
+//
+// Chromium composites on a GPU, as a phone does: SwiftShader, the CPU's GPU
+// (the 2D canvas and the compositor accelerated; it runs in the GPU process,
+// not slowed, as a phone's GPU is not). OXYRA_BENCH_GPU=0 runs it with
+// --disable-gpu instead, as this bench first did: software compositing,
+// where each frame the whole canvas is copied for the compositor
+// (Canvas2DResourceProvider::ProduceCanvasResource), which no phone with a
+// GPU does. OXYRA_BENCH_TRACE=DIR writes a Chromium trace of each scene of
+// the first run (DIR/entry.json, DIR/maze.json; see
+// bench/web/trace_summary.cjs); OXYRA_BENCH_PROFILE=DIR the page's JavaScript
+// and WebAssembly samples (DIR/entry.cpuprofile, DIR/maze.cpuprofile: a
+// build linked with --profiling-funcs names the functions; see
+// bench/web/profile_summary.cjs). That run is slowed by the recording.
 //
 // Two counts over the same span, read in the page each display frame: the
 // frames the app drew (Module.oxyraFramesDrawn) and the display frames the
@@ -21,6 +35,11 @@ const puppeteer = require('puppeteer-core');
 const [url, spki, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 3);
 const RATE = 4;
+const GPU = process.env.OXYRA_BENCH_GPU !== '0';
+const TRACE = process.env.OXYRA_BENCH_TRACE || '';
+const PROFILE = process.env.OXYRA_BENCH_PROFILE || '';
+const CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'cc', 'gpu', 'viz',
+                    'blink', 'disabled-by-default-devtools.timeline.frame', 'toplevel', 'v8.execute'];
 const DOCS = '/home/web_user/oxyra/documents';
 // On the tall phone (390 x 844 CSS pixels), as tests/web/device_shots.cjs taps them.
 const AT = { practice: [150, 308], maze: [53, 368], start: [195, 684] };
@@ -71,13 +90,37 @@ async function openPhone(browser) {
   return page;
 }
 
-async function once(browser) {
+// Records what runs from here to the returned function's call: a trace into
+// TRACE/NAME.json, samples into PROFILE/NAME.cpuprofile.
+async function recordFrom(page, name) {
+  if (!name) return async () => {};
+  if (TRACE) await page.tracing.start({ path: path.join(TRACE, name + '.json'), categories: CATEGORIES });
+  const cdp = PROFILE ? await page.target().createCDPSession() : null;
+  if (cdp) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+  }
+  return async () => {
+    if (TRACE) await page.tracing.stop();
+    if (cdp) {
+      const { profile } = await cdp.send('Profiler.stop');
+      fs.writeFileSync(path.join(PROFILE, name + '.cpuprofile'), JSON.stringify(profile));
+      await cdp.detach();
+    }
+  };
+}
+
+async function once(browser, traced) {
   const page = await openPhone(browser);
   // The entry animation: rows fly in from the first frame on, the last one
   // 150 ms x 5 after the first frame and for 750 ms.
   await page.reload({ waitUntil: 'load' });
   await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 120000 });
-  await sleep(2500);
+  const entryRecorded = await recordFrom(page, traced && 'entry');
+  await sleep(1500);
+  await entryRecorded();
+  await sleep(1000);
   const first = await page.evaluate(() => Module.oxyraFirstFrameAt);
   const canvas = await page.evaluate(() => [document.getElementById('canvas').width,
                                             document.getElementById('canvas').height]);
@@ -91,6 +134,7 @@ async function once(browser) {
   await sleep(3000);
   await page.touchscreen.tap(...AT.start);
   await sleep(1500);
+  const mazeRecorded = await recordFrom(page, traced && 'maze');
   const t0 = await page.evaluate(() => performance.now());
   await page.evaluate(() => new Promise((done) => {
     let n = 0;
@@ -102,6 +146,7 @@ async function once(browser) {
     }, 16);
   }));
   const t1 = await page.evaluate(() => performance.now());
+  await mazeRecorded();
   const maze = await rates(page, t0, t1);
   await page.close();
   return { canvas, entry, maze, still };
@@ -113,11 +158,12 @@ async function main() {
     executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
     headless: 'new',
     userDataDir: profile,
-    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-gpu', '--disable-dev-shm-usage'],
+    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-dev-shm-usage',
+           ...(GPU ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'])],
   });
   const all = [];
   try {
-    for (let i = 0; i < runs; i++) all.push(await once(browser));
+    for (let i = 0; i < runs; i++) all.push(await once(browser, (TRACE || PROFILE) && i === 0));
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -127,7 +173,9 @@ async function main() {
     const v = all.map(pick);
     return v.some((x) => x === null) ? null : median(v);
   };
-  console.log(`slow phone: CPU slowed ${RATE} times, canvas ${all[0].canvas.join(' x ')}, ${runs} runs`);
+  console.log(`slow phone: CPU slowed ${RATE} times, canvas ${all[0].canvas.join(' x ')}, ${runs} runs, ` +
+              `${GPU ? 'GPU compositing (SwiftShader)' : 'software compositing (--disable-gpu)'}` +
+              `${TRACE || PROFILE ? ', the first run recorded' : ''}`);
   for (const [name, key] of [['main menu entry animation', 'entry'], ['maze', 'maze'], ['still main menu', 'still']]) {
     console.log(`${name}: frames drawn ${fmt(med((r) => r[key].drawn))} a second, ` +
                 `display frames ${fmt(med((r) => r[key].display))} a second (medians; goal >= 55 drawn); ` +

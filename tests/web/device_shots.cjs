@@ -1,6 +1,7 @@
 // Screenshots of the browser build on the three device classes a screen's
 // shape chooses, and of a question and the maze on a phone; fails on a
-// script error or a missing picture.
+// script error, a missing picture or a canvas that does not show the app's
+// last frame.
 //
 //   node tests/web/device_shots.cjs URL SPKI SHOTS_DIR
 'use strict';
@@ -34,6 +35,31 @@ function redBall() {
   return n ? { x: Math.round(x / n), y: Math.round(y / n), n } : null;
 }
 
+// The pixels on the canvas that differ from the app's last frame: the
+// window's surface the page's ImageData views, which each changed rectangle
+// is converted into and put from. Read in one go, between two frames; -1
+// when the view is gone (the module's memory grew and it was not made anew).
+function pixelsNotShown() {
+  const c = document.getElementById('canvas');
+  const p = Module.oxyraPixels;
+  const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const drawn = p.image.data;
+  if (!drawn.length) return -1;
+  const row = p.rowWords * 4;
+  let n = 0;
+  for (let y = 0; y < c.height; y++)
+    for (let x = 0; x < c.width * 4; x += 4) {
+      const a = y * c.width * 4 + x, b = y * row + x;
+      if (shown[a] !== drawn[b] || shown[a + 1] !== drawn[b + 1] || shown[a + 2] !== drawn[b + 2] ||
+          shown[a + 3] !== drawn[b + 3]) n++;
+    }
+  return n;
+}
+async function checkShown(page, where) {
+  const n = await page.evaluate(pixelsNotShown);
+  check(n === 0, `${where}: the canvas shows the app's last frame (${n} pixels differ)`);
+}
+
 /// A page on a fresh profile whose saved files say: terms seen, every
 /// mini-game unlocked; `log` collects the app's console lines.
 async function openApp(browser, screen, log) {
@@ -63,6 +89,7 @@ async function main() {
     for (const screen of SCREENS) {
       const page = await openApp(browser, screen, log);
       await page.screenshot({ path: path.join(shots, `main-menu-${screen.name}.png`) });
+      await checkShown(page, `main menu, ${screen.name}`);
       check(log.some((l) => l === 'Running app as ' + screen.cls) ||
             log.some((l) => l.startsWith('Running app as ' + screen.cls + ' ')),
             `${screen.width} x ${screen.height} is laid out as ${screen.cls}`);
@@ -101,6 +128,7 @@ async function main() {
         }));
         const after = await page.evaluate(redBall);
         await page.screenshot({ path: path.join(shots, 'maze-tilted.png') });
+        await checkShown(page, 'the maze, the sample rolled');
         const moved = before && after ? Math.hypot(after.x - before.x, after.y - before.y) : 0;
         check(moved > 10, `the sample rolls when the phone tilts: moved ${moved.toFixed(0)} px ` +
               `(${JSON.stringify(before)} -> ${JSON.stringify(after)})`);

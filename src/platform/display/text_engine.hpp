@@ -55,6 +55,10 @@ public:
     /// faces and the whole Latin ones once the first screen is up): a face
     /// found missing is looked for again, and open fonts are read anew.
     virtual void fontsArrived() {}
+    /// Whether a text laid out since the last fontsArrived() lacked a face
+    /// for some of its letters: only then can fonts that arrive change a text
+    /// already drawn. An engine that cannot tell says so.
+    [[nodiscard]] virtual bool lackedFaces() const { return true; }
     /// Where fonts come only as fetched (a browser): called once for each
     /// fallback face a text needs and no folder has, with its file name stem
     /// ("NotoSansThai"); fontsArrived() follows once it is in resources/fonts.

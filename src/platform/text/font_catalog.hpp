@@ -21,6 +21,7 @@
 // in the same folders and then under <resources>/fonts/, or else fontconfig's
 // choice of an installed font that has the character.
 // Only Regular and Bold are installed, so the emphasis role takes the Bold files.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -100,6 +101,14 @@ public:
         std::erase_if(fallbackChars_, [](const auto& entry) { return !entry.second; });
     }
     std::optional<FontFace> resolve(FontRole role, Script script);
+    /// Whether a face was looked for and not found since the last
+    /// forgetMissing(): a text was laid out without some of its letters.
+    [[nodiscard]] bool anyMissing() const {
+        const auto none = [](const auto& entry) { return !entry.second; };
+        return std::any_of(cache_.begin(), cache_.end(), none) ||
+               std::any_of(fallbacks_.begin(), fallbacks_.end(), none) ||
+               std::any_of(fallbackChars_.begin(), fallbackChars_.end(), none);
+    }
 
     /// Asked once for each fallback face found in no folder (see TextEngine::fetchMissingFonts).
     void fetchMissing(std::function<void(std::string_view stem)> fetch) { fetch_ = std::move(fetch); }

@@ -35,6 +35,7 @@ public:
     void fetchMissingFonts(std::function<void(std::string_view)> fetch) override {
         renderer_.catalog().fetchMissing(std::move(fetch));
     }
+    [[nodiscard]] bool lackedFaces() const override { return renderer_.catalog().anyMissing(); }
     void fontsArrived() override {
         renderer_.catalog().forgetMissing();
         layouts_.clear();

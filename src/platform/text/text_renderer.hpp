@@ -88,6 +88,7 @@ public:
     TextSurfacePtr rasterize(const TextLayout& layout);
 
     FontCatalog& catalog() { return catalog_; }
+    [[nodiscard]] const FontCatalog& catalog() const { return catalog_; }
 
     /// The glyphs of one line of the layout, as rasterize() draws them, with
     /// the family of the face each comes from.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/display/image.hpp"
 #include "platform/display/rect.hpp"
 #include "platform/widgets/scroll_view.hpp"
 #include "support/platform_fixture.hpp"
@@ -264,6 +265,49 @@ TEST(Window, AFrameThatChangesNothingIsNotShownAndAChangeIsShownOverTheLast) {
     EXPECT_EQ(savedPixel(frames[1], 250, 50), 0xFF0000u) << "the box where it went";
     EXPECT_EQ(savedPixel(frames[1], 50, 50), 0xFFFFFFu) << "and the background where it was";
     EXPECT_EQ(savedPixel(frames[1], 160, 400), 0xFFFFFFu) << "the rest of the last frame kept";
+    window->end();
+}
+
+// Files that arrive after start (the browser's packs) redraw the screen
+// whole only when something drawn lacked them: a whole frame on a phone's
+// canvas drops frames, and packs arrive while the main menu animates.
+TEST(Window, ArrivedFilesRedrawTheScreenOnlyWhereAPictureWasMissing) {
+    SmallWindow w;
+    ASSERT_NE(w.window, nullptr) << w.error;
+    auto& window = w.window;
+    Runtime& rt = w.rt;
+    const ScratchDir& dir = w.dir;
+    writeSolidPng(dir.path() / "here.png", 40, 40, Rgba{0, 0, 255, 255});
+    std::shared_ptr<Image> later;
+    window->begin(rt, [&] {
+        rt.display.newRect(&rt.stage.root(), 160, 240, 320, 480, Color{1, 1, 1});
+        auto here = rt.display.newImage(&rt.stage.root(), "here.png", 40, 40);
+        here->x = 50, here->y = 50;
+    });
+    ASSERT_TRUE(window->step());
+    ASSERT_EQ(savedFrames(dir.path()).size(), 1u);
+
+    window->resourcesArrived();  // nothing on screen lacked a file
+    ASSERT_TRUE(window->step());
+    EXPECT_EQ(savedFrames(dir.path()).size(), 1u) << "nothing drawn again";
+
+    later = rt.display.newImage(&rt.stage.root(), "later.png", 40, 40);
+    later->x = 200, later->y = 50;
+    SDL_Event motion{};  // input, so that the step looks at the stage
+    motion.type = SDL_MOUSEMOTION;
+    push(motion);
+    ASSERT_TRUE(window->step());
+    ASSERT_EQ(savedFrames(dir.path()).size(), 2u);
+    EXPECT_NE(savedPixel(savedFrames(dir.path())[1], 200, 50), 0x00FF00u)
+        << "a placeholder, the file not there";
+
+    writeSolidPng(dir.path() / "later.png", 40, 40, Rgba{0, 255, 0, 255});
+    window->resourcesArrived();
+    ASSERT_TRUE(window->step());
+    const auto frames = savedFrames(dir.path());
+    ASSERT_EQ(frames.size(), 3u) << "the missing picture arrived";
+    EXPECT_EQ(savedPixel(frames[2], 200, 50), 0x00FF00u) << "drawn now";
+    EXPECT_EQ(savedPixel(frames[2], 50, 50), 0x0000FFu) << "and the rest as it was";
     window->end();
 }
 

@@ -130,11 +130,13 @@ TEST_F(BundledFonts, FallbackFacesComeByFileNameAndAreFetchedWhenMissing) {
     ASSERT_TRUE(thai.has_value());
     EXPECT_EQ(thai->file, dir / "fonts" / "NotoSansThai-Regular.ttf");
     EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(catalog.anyMissing()) << "every face looked for was found";
 
     EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u05E9').has_value());
     EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u05D3').has_value());
     EXPECT_EQ(asked, std::vector<std::string>{"NotoSansHebrew"});
     EXPECT_FALSE(catalog.fallback(FontRole::Body, U'\u2603').has_value());  // no script face, no fontconfig
+    EXPECT_TRUE(catalog.anyMissing()) << "a text lacked letters";
 
     fs::create_symlink(noto / "NotoSansHebrew-Regular.ttf", dir / "fonts" / "NotoSansHebrew-Regular.ttf");
     catalog.forgetMissing();
@@ -142,6 +144,7 @@ TEST_F(BundledFonts, FallbackFacesComeByFileNameAndAreFetchedWhenMissing) {
     ASSERT_TRUE(hebrew.has_value());
     EXPECT_EQ(hebrew->file.filename(), "NotoSansHebrew-Regular.ttf");
     EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(catalog.anyMissing()) << "the faces missing before are forgotten";
 }
 
 // The distribution's folders come first, so that the first screen finds its

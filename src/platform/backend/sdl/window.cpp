@@ -84,6 +84,12 @@ public:
     void present(const std::vector<PixelRect>& rects) {
         SDL_Surface* shown = SDL_GetWindowSurface(window_);
         if (!shown || rects.empty()) return;
+#ifdef __EMSCRIPTEN__
+        // SDL's browser surface has red in the lowest byte, never the
+        // rasteriser's order, so the frame is always drawn into own_; the
+        // page converts it into the surface and puts it on the canvas.
+        if (own_) web::putRects(*own_, *shown, rects);
+#else
         std::vector<SDL_Rect> parts;
         for (const PixelRect& r : rects) parts.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
         if (own_)
@@ -91,9 +97,6 @@ public:
                 SDL_Rect to = part;  // SDL_BlitSurface clips the rectangle it is given
                 SDL_BlitSurface(own_, &part, shown, &to);
             }
-#ifdef __EMSCRIPTEN__
-        web::putRects(*shown, rects);
-#else
         SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size()));
 #endif
     }
@@ -256,11 +259,19 @@ void Window::end() {
 
 void Window::resourcesArrived() {
     if (!loop_) return;
+    // A placeholder may now be a picture, a missing letter a letter: then the
+    // next frame is drawn whole. When nothing drawn lacked a picture or a face
+    // the screen stays as it is (the first fonts are cut from the faces that
+    // come later, so their letters look the same): a whole frame on a phone's
+    // canvas is a frame or two dropped, and packs arrive while the main menu's
+    // rows fly in. The new files serve whatever is drawn next.
+    const bool lacking = !loop_->canvas.missingImages().empty() || loop_->rt.text->lackedFaces();
     loop_->canvas.forgetMissingImages();
     loop_->rt.text->fontsArrived();
     loop_->canvas.forgetTexts();
+    if (!lacking) return;
     loop_->redraw = true;
-    loop_->stage.invalidate();  // a placeholder may now be a picture, a missing glyph a letter
+    loop_->stage.invalidate();
 }
 
 namespace {

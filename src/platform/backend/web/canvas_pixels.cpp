@@ -3,39 +3,42 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/backend/draw/rgba_copy.hpp"
+
 // clang-format off
-// One ImageData as large as the canvas, kept: each rectangle's rows are copied
-// into it from the module's memory, made opaque, and put on the canvas alone
-// (putImageData with a dirty rectangle).
-EM_JS(void, oxyra_put_rect, (const void* pixels, int w, int h, int pitch, int x0, int y0, int x1, int y1), {
+// One ImageData over the window's surface, a view of the module's memory
+// (rows of `rowWords` pixels; the canvas is `w` wide), kept: each rectangle is
+// put on the canvas alone (putImageData with a dirty rectangle). It is made
+// again when the surface or the canvas changes, or the memory grows (the old
+// view's buffer is then detached).
+EM_JS(void, oxyra_put_rect, (const void* pixels, int rowWords, int h, int x0, int y0, int x1, int y1), {
     var p = Module.oxyraPixels;
-    if (!p || p.canvas !== Module.canvas || p.w !== w || p.h !== h) {
-        var ctx = Module.canvas.getContext("2d");
-        var image = ctx.createImageData(w, h);
-        p = Module.oxyraPixels = { canvas: Module.canvas, ctx: ctx, w: w, h: h, image: image,
-                                   data32: new Int32Array(image.data.buffer),
-                                   data8: new Uint8Array(image.data.buffer) };
+    if (!p || p.canvas !== Module.canvas || p.pixels !== pixels || p.rowWords !== rowWords || p.h !== h ||
+        p.buffer !== HEAPU8.buffer) {
+        var ctx = p && p.canvas === Module.canvas ? p.ctx : Module.canvas.getContext("2d");
+        var view = new Uint8ClampedArray(HEAPU8.buffer, pixels, rowWords * h * 4);
+        p = Module.oxyraPixels = { canvas: Module.canvas, ctx: ctx, pixels: pixels, rowWords: rowWords, h: h,
+                                   buffer: HEAPU8.buffer, image: new ImageData(view, rowWords, h) };
     }
-    var rowWords = pitch >> 2, width = x1 - x0;
-    for (var y = y0; y < y1; ++y) {
-        var src = (pixels >> 2) + y * rowWords + x0;
-        var dst = y * w + x0;
-        p.data32.set(HEAP32.subarray(src, src + width), dst);
-        for (var i = dst * 4 + 3, end = (dst + width) * 4; i < end; i += 4) p.data8[i] = 255;
-    }
-    p.ctx.putImageData(p.image, 0, 0, x0, y0, width, y1 - y0);
+    p.ctx.putImageData(p.image, 0, 0, x0, y0, x1 - x0, y1 - y0);
 });
 EM_JS(void, oxyra_note_frames_drawn, (double n), { Module.oxyraFramesDrawn = n; });
 // clang-format on
 
 namespace oxyra::web {
 
-void putRects(const SDL_Surface& screen, const std::vector<PixelRect>& rects) {
-    const PixelRect all{0, 0, screen.w, screen.h};
+void putRects(const SDL_Surface& drawn, SDL_Surface& shown, const std::vector<PixelRect>& rects) {
+    const PixelRect all{0, 0, std::min(drawn.w, shown.w), std::min(drawn.h, shown.h)};
+    const auto* from = static_cast<const std::uint32_t*>(drawn.pixels);
+    auto* to = static_cast<std::uint32_t*>(shown.pixels);
     for (const PixelRect& r : rects) {
         const PixelRect in = r.intersected(all);
-        if (!in.empty())
-            oxyra_put_rect(screen.pixels, screen.w, screen.h, screen.pitch, in.x0, in.y0, in.x1, in.y1);
+        if (in.empty()) continue;
+        raster::copyOpaqueRgba(from, drawn.pitch / 4, to, shown.pitch / 4, in);
+        oxyra_put_rect(shown.pixels, shown.pitch / 4, shown.h, in.x0, in.y0, in.x1, in.y1);
     }
 }
 
