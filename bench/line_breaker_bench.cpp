@@ -1,7 +1,8 @@
 // Breaking a long feedback text of the question banks into lines, in the three
 // kinds of script: Latin (greedy), Chinese (balanced when a fragment is left)
 // and Japanese (ICU's phrases, then balanced). Every character is one unit
-// wide, so the figures are the breaker's own cost, the font's shaping aside.
+// wide, so the figures are the breaker's own cost, the font's shaping aside;
+// "measures" counts the pieces measured, each a shaping of a line in the app.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,13 +20,15 @@ float perChar(std::string_view s) {
 }
 
 void breakAt(benchmark::State& state, const std::string& text, float width, CjkLanguage language) {
-    std::size_t lines = 0;
+    std::size_t lines = 0, measures = 0;
     for (auto _ : state) {
-        auto out = breakLines(text, width, perChar, language);
+        measures = 0;
+        auto out = breakLines(text, width, [&](std::string_view s) { return ++measures, perChar(s); }, language);
         lines = out.size();
         benchmark::DoNotOptimize(out);
     }
     state.counters["lines"] = static_cast<double>(lines);
+    state.counters["measures"] = static_cast<double>(measures);
 }
 
 void BM_BreakLatin(benchmark::State& state) {

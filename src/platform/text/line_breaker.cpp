@@ -155,19 +155,41 @@ struct Paragraph {
 
 // The last break of `list` after `start` whose line still fits, or none.
 // Gallop forward, then bisect, so a line costs O(log n) measurements even
-// when every character of a CJK paragraph is a break.
+// when every character of a CJK paragraph is a break. The lines of a
+// paragraph mostly hold about as many breaks as the one before (`hint`, which
+// this updates): that many is tried first, so a line of a long paragraph
+// costs three or four measurements, each a shaping of the line, not eight.
+// A paragraph's first line tries the break its first piece's width per byte
+// points to. The break found is the same either way, widths growing with the
+// text.
 std::optional<Break> lastFitting(const Paragraph& para, const std::vector<Break>& list, std::size_t start,
-                                 float maxWidth, const MeasureFn& measure) {
+                                 float maxWidth, const MeasureFn& measure, std::size_t& hint) {
     const auto firstIt = std::upper_bound(list.begin(), list.end(), start,
                                           [](std::size_t s, const Break& b) { return s < b.lineEnd; });
     const std::size_t first = static_cast<std::size_t>(firstIt - list.begin());
     auto fits = [&](std::size_t k) {
         return measure(para.text.substr(start, list[k].lineEnd - start)) <= maxWidth;
     };
-    if (first == list.size() || !fits(first)) return std::nullopt;
+    if (first == list.size()) return std::nullopt;
+    const std::size_t firstBytes = list[first].lineEnd - start;
+    const float firstWidth = measure(para.text.substr(start, firstBytes));
+    if (firstWidth > maxWidth) return std::nullopt;
+    if (hint == 0 && firstWidth > 0) {
+        const auto bytes = static_cast<std::size_t>(maxWidth / firstWidth * static_cast<float>(firstBytes));
+        const auto end = std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(),
+                                          start + bytes, [](std::size_t e, const Break& b) { return e < b.lineEnd; });
+        const auto fitting = static_cast<std::size_t>(end - list.begin());  // breaks up to the estimate
+        hint = fitting > first + 1 ? fitting - first - 1 : 0;
+    }
     std::size_t good = first, step = 1;
     std::size_t bad = list.size();
-    while (good + step < list.size()) {
+    if (const std::size_t guess = first + hint; hint > 0 && guess < list.size()) {
+        if (fits(guess))
+            good = guess;
+        else
+            bad = guess;
+    }
+    while (good + step < bad) {
         if (fits(good + step)) {
             good += step;
             step *= 2;
@@ -183,6 +205,7 @@ std::optional<Break> lastFitting(const Paragraph& para, const std::vector<Break>
         else
             bad = mid;
     }
+    hint = good - first;
     return list[good];
 }
 
@@ -200,10 +223,11 @@ Lines fill(const Paragraph& para, float maxWidth, const MeasureFn& measure) {
     Lines result;
     std::vector<std::string_view>& out = result.lines;
     std::size_t start = 0;
+    std::size_t preferredHint = 0, anyHint = 0;
     while (start < p.size()) {
-        std::optional<Break> best = lastFitting(para, para.preferred(), start, maxWidth, measure);
+        std::optional<Break> best = lastFitting(para, para.preferred(), start, maxWidth, measure, preferredHint);
         if (!best && !para.phraseBreaks.empty()) {
-            best = lastFitting(para, para.breaks, start, maxWidth, measure);
+            best = lastFitting(para, para.breaks, start, maxWidth, measure, anyHint);
             if (best) ++result.cuts;
         }
         if (!best) {

@@ -281,5 +281,30 @@ TEST(BreakLines, UnevenWidthsFitGreedily) {
     EXPECT_EQ(breakLines("iiii iiii W W", 3, measure), (std::vector<std::string>{"iiii iiii", "W", "W"}));
 }
 
+TEST(BreakLines, EveryLineOfALongParagraphTakesAllThatFits) {
+    // Uneven widths and line widths from narrow to wide: each line fits, and
+    // the next line's first word would not have fitted on it. A search that
+    // starts from the line before's count must still find the last fitting
+    // break, on lines that take fewer words than the one before and more.
+    const std::string text =
+        "Apply firm pressure to the puncture site for at least five minutes, longer when the patient "
+        "takes anticoagulants, then check the wrist for bleeding and swelling before you leave it.";
+    auto measure = [](std::string_view s) {
+        float w = 0;
+        for (char c : s) w += c == 'i' || c == 'l' || c == ',' || c == '.' ? 0.4f : c == 'm' || c == 'w' ? 1.5f : 1.0f;
+        return w;
+    };
+    for (float width = 12; width <= 70; width += 3.5f) {
+        const auto lines = breakLines(text, width, measure);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(measure(lines[i]), width) << "width " << width << ", line " << i;
+            if (i + 1 == lines.size()) continue;
+            const std::string next = lines[i + 1].substr(0, lines[i + 1].find(' '));
+            EXPECT_GT(measure(lines[i] + " " + next), width)
+                << "width " << width << ": \"" << next << "\" would have fitted on \"" << lines[i] << "\"";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace oxyra
