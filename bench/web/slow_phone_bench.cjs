@@ -28,9 +28,8 @@
 // display frames a page that does nothing gets on the same machine.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { sleep, withBrowser, saveFiles } = require('../../tests/web/page_support.cjs');
 
 const [url, spki, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 3);
@@ -40,10 +39,8 @@ const TRACE = process.env.OXYRA_BENCH_TRACE || '';
 const PROFILE = process.env.OXYRA_BENCH_PROFILE || '';
 const CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'cc', 'gpu', 'viz',
                     'blink', 'disabled-by-default-devtools.timeline.frame', 'toplevel', 'v8.execute'];
-const DOCS = '/home/web_user/oxyra/documents';
 // On the tall phone (390 x 844 CSS pixels), as tests/web/device_shots.cjs taps them.
 const AT = { practice: [150, 308], maze: [53, 368], start: [195, 684] };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (v) => {
   const s = [...v].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -78,12 +75,8 @@ async function openPhone(browser) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.Module && Module.oxyraFirstFrameAt > 0, { timeout: 60000 });
   // Saved files: the terms seen, the mini-games unlocked; then a fresh start.
-  await page.evaluate((docs) => new Promise((done, fail) => {
-    Module.FS.mkdirTree(docs);
-    Module.FS.writeFile(docs + '/terms.json', '{"viewed":true}');
-    Module.FS.writeFile(docs + '/unlockedMinigames.json', '{"game_1": true, "game_2": true, "game_3": true}');
-    Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
-  }), DOCS);
+  await saveFiles(page, { 'terms.json': '{"viewed":true}',
+                          'unlockedMinigames.json': '{"game_1": true, "game_2": true, "game_3": true}' });
   await sleep(1000);  // every pack in the browser's cache
   const cdp = await page.target().createCDPSession();
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: RATE });
@@ -153,21 +146,10 @@ async function once(browser, traced) {
 }
 
 async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-bench-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
-    headless: 'new',
-    userDataDir: profile,
-    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-dev-shm-usage',
-           ...(GPU ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'])],
-  });
   const all = [];
-  try {
+  await withBrowser(spki, async (browser) => {
     for (let i = 0; i < runs; i++) all.push(await once(browser, (TRACE || PROFILE) && i === 0));
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
+  }, { gpu: GPU });
   const fmt = (v) => (v === null ? 'n/a' : v.toFixed(1));
   const med = (pick) => {
     const v = all.map(pick);

@@ -8,10 +8,9 @@
 //   node tests/web/certificate_names.cjs URL SPKI SHOTS_DIR
 'use strict';
 const path = require('path');
-const { args, sleep, check, withBrowser, firstFrame, run } = require('./page_support.cjs');
+const { args, sleep, check, withBrowser, DOCS, saveFiles, firstFrame, run } = require('./page_support.cjs');
 
 const { url, spki, shots } = args('certificate_names.cjs');
-const DOCS = '/home/web_user/oxyra/documents';
 
 const FONTS = '/oxyra/resources/fonts';
 // Each name, and the fonts it needs beyond the Latin ones: each comes in a
@@ -113,11 +112,7 @@ async function main() {
     await page.setViewport({ width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
     await page.goto(url + '?debug', { waitUntil: 'load' });
     await firstFrame(page);
-    await page.evaluate((docs) => new Promise((done, fail) => {
-      Module.FS.mkdirTree(docs);
-      Module.FS.writeFile(docs + '/terms.json', '{"viewed":true}');
-      Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
-    }), DOCS);
+    await saveFiles(page, { 'terms.json': '{"viewed":true}' });
     await page.reload({ waitUntil: 'load' });
     await firstFrame(page);
     await sleep(3000);  // the menu's entry

@@ -6,10 +6,9 @@
 //   node tests/web/device_shots.cjs URL SPKI SHOTS_DIR
 'use strict';
 const path = require('path');
-const { args, sleep, check, withBrowser, firstFrame, run } = require('./page_support.cjs');
+const { args, sleep, check, withBrowser, saveFiles, firstFrame, run } = require('./page_support.cjs');
 
 const { url, spki, shots } = args('device_shots.cjs');
-const DOCS = '/home/web_user/oxyra/documents';
 
 // Each screen, and the class its shape gives (the app logs "Running app as ...").
 const SCREENS = [
@@ -70,12 +69,8 @@ async function openApp(browser, screen, log) {
                            isMobile: true, hasTouch: true });
   await page.goto(url + '?debug', { waitUntil: 'load' });
   await firstFrame(page);
-  await page.evaluate((docs) => new Promise((done, fail) => {
-    Module.FS.mkdirTree(docs);
-    Module.FS.writeFile(docs + '/terms.json', '{"viewed":true}');
-    Module.FS.writeFile(docs + '/unlockedMinigames.json', '{"game_1": true, "game_2": true, "game_3": true}');
-    Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
-  }), DOCS);
+  await saveFiles(page, { 'terms.json': '{"viewed":true}',
+                          'unlockedMinigames.json': '{"game_1": true, "game_2": true, "game_3": true}' });
   log.length = 0;
   await page.reload({ waitUntil: 'load' });
   await firstFrame(page);

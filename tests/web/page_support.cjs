@@ -26,15 +26,17 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-/// Runs `body(browser)` in Debian's Chromium on a fresh profile, removed after.
-async function withBrowser(spki, body) {
+/// Runs `body(browser)` in Debian's Chromium on a fresh profile, removed after;
+/// with `gpu`, composited on SwiftShader (Chromium's GPU on the CPU), as a
+/// phone composites on its GPU, else in software.
+async function withBrowser(spki, body, { gpu = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'oxyra-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.OXYRA_CHROMIUM || '/usr/bin/chromium',
     headless: 'new',
     userDataDir: profile,
-    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-gpu',
-           '--disable-dev-shm-usage'],
+    args: ['--no-sandbox', '--ignore-certificate-errors-spki-list=' + spki, '--disable-dev-shm-usage',
+           ...(gpu ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'])],
   });
   try {
     return await body(browser);
@@ -42,6 +44,18 @@ async function withBrowser(spki, body) {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+}
+
+const DOCS = '/home/web_user/oxyra/documents';
+
+/// Writes `files` ({name: text}) among the app's saved files and waits until
+/// they are in the page's IndexedDB store, so that the next start reads them.
+function saveFiles(page, files) {
+  return page.evaluate((docs, named) => new Promise((done, fail) => {
+    Module.FS.mkdirTree(docs);
+    for (const [name, text] of Object.entries(named)) Module.FS.writeFile(docs + '/' + name, text);
+    Module.FS.syncfs(false, (err) => (err ? fail(err) : done()));
+  }), DOCS, files);
 }
 
 function firstFrame(page) {
@@ -82,4 +96,4 @@ function run(name, main, done) {
     });
 }
 
-module.exports = { args, sleep, check, withBrowser, firstFrame, watch, checkClean, run };
+module.exports = { args, sleep, check, withBrowser, DOCS, saveFiles, firstFrame, watch, checkClean, run };
