@@ -85,12 +85,15 @@ async function main() {
       const page = await openApp(browser, screen, log);
       await page.screenshot({ path: path.join(shots, `main-menu-${screen.name}.png`) });
       await checkShown(page, `main menu, ${screen.name}`);
-      check(log.some((l) => l === 'Running app as ' + screen.cls) ||
-            log.some((l) => l.startsWith('Running app as ' + screen.cls + ' ')),
-            `${screen.width} x ${screen.height} is laid out as ${screen.cls}`);
+      // The app asks for its layout class's first pack (after the page's early
+      // guess): its class, read from what it did, not from a log line, which
+      // now and then did not reach the console after the reload.
+      const asked = (await page.evaluate(() => Module.oxyraPacksAsked || [])).filter((n) => n.startsWith('menu-'));
+      const appsPack = asked[asked.length - 1] || '';
+      check(appsPack.startsWith('menu-' + screen.cls + '-'),
+            `${screen.width} x ${screen.height} is laid out as ${screen.cls} (${appsPack})`);
       // The page asks for the first screen's pack before the app runs: it must be the app's choice.
-      const menus = [...new Set((await page.evaluate(() => Module.oxyraPacksAsked || []))
-        .filter((n) => n.startsWith('menu-')))];
+      const menus = [...new Set(asked)];
       check(menus.length === 1 && menus[0].startsWith('menu-' + screen.cls + '-'),
             `${screen.width} x ${screen.height}: the page's early pack is the app's (${menus.join(', ')})`);
       if (screen.name === 'tall-phone') {
